@@ -1,0 +1,35 @@
+# Stikr: `make` builds build/stikr, `make run` starts it on the bundled example,
+# `make test` builds and runs every test (also under AddressSanitizer and UBSan).
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+EXAMPLE    ?= examples/Stikr.LBL
+
+.PHONY: all build run test test-fast asan fuzz bench clean
+
+all: build
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+
+# LPT1 goes to a file under build/ unless STIKR_LPT1 is set, so printing works without a printer.
+run: build
+	STIKR_LPT1="$${STIKR_LPT1:-$(CURDIR)/$(BUILD)/lpt1.prn}" $(BUILD)/stikr $(EXAMPLE)
+
+test-fast: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+$(ASAN_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSTIKR_SANITIZE=ON -DSTIKR_BENCH=OFF
+
+asan: $(ASAN_BUILD)/CMakeCache.txt
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -E '^terminal\.'
+
+test: test-fast asan
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,0 +1,122 @@
+// The MS-DOS services the program calls: drive and directories, find first/next, path
+// expansion, the environment, the clock, text files for reading, the printer devices and
+// the Ctrl-C check. Each returns DOS's error codes; the host stands behind them.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "pc/shortstring.h"
+
+namespace pc {
+
+// DOS error codes.
+constexpr int kDosOk = 0;
+constexpr int kDosFileNotFound = 2;
+constexpr int kDosPathNotFound = 3;
+constexpr int kDosTooManyFiles = 4;
+constexpr int kDosAccessDenied = 5;
+constexpr int kDosInvalidHandle = 6;
+constexpr int kDosInvalidDrive = 15;
+constexpr int kDosNoMoreFiles = 18;
+
+// File attributes.
+constexpr std::uint8_t kAttrReadOnly = 0x01;
+constexpr std::uint8_t kAttrHidden = 0x02;
+constexpr std::uint8_t kAttrSystem = 0x04;
+constexpr std::uint8_t kAttrVolumeId = 0x08;
+constexpr std::uint8_t kAttrDirectory = 0x10;
+constexpr std::uint8_t kAttrArchive = 0x20;
+constexpr std::uint8_t kAttrAnyFile = 0x3F;
+
+// The record of a directory search (find first / find next).
+struct SearchRec {
+  std::uint8_t attr = 0;
+  std::uint32_t time = 0;  // DOS packed date and time
+  std::uint32_t size = 0;
+  ShortString<12> name;    // 8.3 name (or alias) in capitals
+  // The drive's own position in the search.
+  std::uint32_t searchId = 0;
+  std::uint32_t position = 0;
+};
+
+// ---- What the host provides for the drive (implemented in src/host/).
+class DosDrive {
+ public:
+  virtual ~DosDrive() = default;
+  virtual int FindFirst(const String& spec, std::uint8_t attr, SearchRec& rec) = 0;
+  virtual int FindNext(SearchRec& rec) = 0;
+  virtual String FullPath(const String& path) = 0;
+  // drive: 0 the current drive, 1 A:, 2 B:, 3 C: ...; dir like "C:\HOME\ANN".
+  virtual int CurrentDirectory(std::uint8_t drive, String& dir) = 0;
+  virtual std::uint8_t CurrentDrive() = 0;  // 0 A:, 1 B:, 2 C:
+  // An environment variable in DOS form ("PATH" as ";"-separated C:\ paths); empty if unset.
+  virtual String Environment(std::string_view name) = 0;
+  virtual int OpenRead(const String& name, int& handle) = 0;
+  // Reads up to `size` bytes; `got` is 0 at the end of the file. Returns a DOS code; a host
+  // read failure is reported as a non-zero code.
+  virtual int Read(int handle, std::uint8_t* buffer, std::size_t size, std::size_t& got) = 0;
+  virtual void Close(int handle) = 0;
+};
+
+// ---- What the host provides for one printer port (implemented in src/host/).
+class PrinterDevice {
+ public:
+  virtual ~PrinterDevice() = default;
+  // The BIOS printer status byte (int 17h function 02h).
+  virtual std::uint8_t Status() = 0;
+  // Writes all bytes at once (opening the target first if needed). Returns 0, or the
+  // run-time error code of the failure (101 file, 160 device).
+  virtual int Write(const std::uint8_t* bytes, std::size_t count) = 0;
+  // Called now and then with the time: closes the target after two idle seconds.
+  virtual void Tick(std::uint64_t nowMs) = 0;
+  virtual void Close() = 0;
+};
+
+// ---- Drive, directories and search (int 21h).
+std::uint8_t GetCurrentDrive();  // 0 A:, 2 C:
+int GetCurrentDirectory(std::uint8_t drive, String& dir);
+int FindFirst(const String& spec, std::uint8_t attr, SearchRec& rec);
+int FindNext(SearchRec& rec);
+String FExpand(const String& path);  // full path expansion, capitals
+String GetEnv(std::string_view name);
+
+// ---- Clock (int 21h functions 2Ah and 2Ch).
+void GetDate(std::uint16_t& year, std::uint8_t& month, std::uint8_t& day, std::uint8_t& dayOfWeek);
+void GetTime(std::uint8_t& hour, std::uint8_t& minute, std::uint8_t& second, std::uint8_t& hundredths);
+
+// ---- Text files for reading, through a 4096-byte buffer.
+struct TextFile {
+  bool open = false;
+  int handle = -1;
+  std::size_t position = 0;  // next byte in buffer
+  std::size_t filled = 0;    // bytes in buffer
+  bool atPhysicalEnd = false;
+  std::array<std::uint8_t, 4096> buffer{};
+};
+int OpenTextFile(TextFile& file, const String& name);  // DOS error code, 0 on success
+// The next byte without consuming it, or -1 at the physical end of the file. A read error
+// ends the program with run-time error 100.
+int PeekTextByte(TextFile& file);
+int ReadTextByte(TextFile& file);  // as PeekTextByte, and consumes it
+// Refills the buffer when it is used up; returns the bytes available from `position`.
+std::size_t FillTextBuffer(TextFile& file);
+void CloseTextFile(TextFile& file);
+
+// ---- Text output on a printer device ("LPT1".."LPT3"), opened as DOS does: always.
+struct TextOutput {
+  bool open = false;
+  int port = 0;  // 1..3
+};
+int OpenTextOutput(TextOutput& output, const String& deviceName);
+// Sends the bytes to the device at once. While writing, a Ctrl-C (character 03h) waiting in
+// the type-ahead queue raises interrupt 23h. A failed write ends the program with the
+// run-time's report (101 file, 160 device).
+void WriteText(TextOutput& output, const std::uint8_t* bytes, std::size_t count);
+void CloseTextOutput(TextOutput& output);
+
+// ---- Printer BIOS (int 17h function 02h): status of printer 0..2.
+std::uint8_t PrinterStatus(std::uint8_t printer);
+
+}  // namespace pc

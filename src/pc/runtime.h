@@ -1,0 +1,49 @@
+// The run-time: the bounded heap, the command line, the chain of exit procedures, Halt and
+// the run-time error report.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "pc/shortstring.h"
+
+namespace pc {
+
+// ---- Heap: a bounded arena, first fit, blocks rounded up to 8 bytes.
+// Returns nullptr when no free block is large enough (never stops the program).
+void* HeapAllocate(std::size_t size);
+void HeapFree(void* block, std::size_t size);
+std::size_t MaxAvail();  // the largest free block
+std::size_t MemAvail();  // all free bytes
+// Replaces the heap by an empty one of `bytes` (default 256 KiB); for tests.
+void ResetHeap(std::size_t bytes = 256 * 1024);
+
+// ---- Command line (ParamCount / ParamStr); arguments are cut to 255 characters.
+void SetCommandLine(int argc, const char* const* argv);
+int ParamCount();
+String ParamStr(int index);  // 0 is the program name
+
+// ---- Exit procedures and Halt.
+using ExitProc = void (*)();
+// Procedures run in reverse order of registration at every end of the program.
+void AddExitProc(ExitProc proc);
+// Ends the program: runs the exit procedures, then the halt hook (by default the process
+// exits with the code). Tests install a hook that throws HaltSignal.
+[[noreturn]] void Halt(int exitCode);
+using HaltHook = void (*)(int exitCode);
+void SetHaltHook(HaltHook hook);  // nullptr restores the default
+struct HaltSignal {
+  int exitCode;
+};
+// Forgets the registered exit procedures (for tests that run the program more than once).
+void ResetExitProcs();
+
+// ---- Run-time errors: writes "Runtime error N: text" on the screen at the cursor (through
+// the BIOS teletype) and halts with exit code N. 100 disk read error, 101 disk write error,
+// 102 file not assigned, 103 file not open, 104 file not open for input, 105 file not open
+// for output, 106 invalid numeric format, 160 device write fault, 161 device read fault,
+// 162 hardware failure, 203 heap overflow.
+[[noreturn]] void RunError(int code);
+const char* RunErrorText(int code);
+
+}  // namespace pc
