@@ -38,6 +38,13 @@ struct HaltSignal {
 // Forgets the registered exit procedures (for tests that run the program more than once).
 void ResetExitProcs();
 
+// ---- Number conversion (the run-time's Val for a 32-bit integer): optional leading blanks,
+// an optional "+" or "-", then decimal digits (magnitude at most 2147483647) or "$" and
+// hexadecimal digits (any case) that fit in 32 bits, taken as two's complement; nothing may
+// follow. Returns 0 with the value set, or the 1-based position of the offending character
+// (the position after the sign or "$" when digits are missing; 1 for an empty text).
+int Val(std::string_view text, std::int32_t& value);
+
 // ---- Run-time errors: writes "Runtime error N: text" on the screen at the cursor (through
 // the BIOS teletype) and halts with exit code N. 100 disk read error, 101 disk write error,
 // 102 file not assigned, 103 file not open, 104 file not open for input, 105 file not open
