@@ -20,6 +20,7 @@ constexpr int kDosAccessDenied = 5;
 constexpr int kDosInvalidHandle = 6;
 constexpr int kDosInvalidDrive = 15;
 constexpr int kDosNoMoreFiles = 18;
+constexpr int kDosReadFault = 30;
 
 // File attributes.
 constexpr std::uint8_t kAttrReadOnly = 0x01;
@@ -84,7 +85,8 @@ String GetEnv(std::string_view name);
 
 // ---- Clock (int 21h functions 2Ah and 2Ch).
 void GetDate(std::uint16_t& year, std::uint8_t& month, std::uint8_t& day, std::uint8_t& dayOfWeek);
-void GetTime(std::uint8_t& hour, std::uint8_t& minute, std::uint8_t& second, std::uint8_t& hundredths);
+void GetTime(std::uint8_t& hour, std::uint8_t& minute, std::uint8_t& second,
+             std::uint8_t& hundredths);
 
 // ---- Text files for reading, through a 4096-byte buffer.
 struct TextFile {
@@ -118,5 +120,10 @@ void CloseTextOutput(TextOutput& output);
 
 // ---- Printer BIOS (int 17h function 02h): status of printer 0..2.
 std::uint8_t PrinterStatus(std::uint8_t printer);
+
+// The printer targets are closed at every end of the program by an exit procedure that the
+// first OpenTextOutput registers. Tests that forget the exit procedures (ResetExitProcs)
+// call this too, so that the next OpenTextOutput registers it again.
+void ResetDosExitProc();
 
 }  // namespace pc

@@ -96,6 +96,8 @@ struct VideoConfig {
   std::uint8_t page = 0;           // the shown page
   std::uint16_t cursorType = 0x0607;  // word at 0040:0060
   std::uint8_t attributeAtCursor = 0x07;
+  std::uint8_t cursorColumn = 0;   // 0-based cursor of the shown page (the other pages: 0, 0)
+  std::uint8_t cursorRow = 0;
 };
 // Resets video memory (blanks in attribute 07h), the BIOS data area's video fields, the
 // CRT controller and the cursor to the configuration. The default is a VGA in mode 3, 80x25.
@@ -135,6 +137,7 @@ void SpeakerOff();
 bool SpeakerIsOn();
 void DelayMs(unsigned ms);  // a busy wait: presents the screen first
 // Number of error signals sounded so far: a tone that starts after at least 30 ms of silence
+// (host time), or after a keystroke was read since the last tone,
 // begins a new one, so the five short tones of the error beep ring the bell once.
 std::uint64_t BellCount();
 

@@ -23,7 +23,7 @@ constexpr std::uint16_t denseTextFlag = 0x100;
 extern ConsoleState consoleState;
 
 // Starts the console: a graphics mode is replaced by colour text mode 3, the window is the
-// whole screen and the cursor goes to its top-left cell.
+// whole screen, the text attribute is the one at the cursor; the cursor stays where it is.
 void ConsoleStart();
 
 // 1-based screen corners; the cursor goes to the window's top-left cell.
@@ -55,7 +55,8 @@ void WriteLn(const pc::ShortString<N>& text) {
 
 // Reads a line with echo from the cursor: printable keys are echoed and kept, Backspace
 // removes the last one, Enter ends the line and writes a line end; at most maxLength
-// characters are kept (further typing is not echoed).
+// characters are kept (further typing is not echoed). Keys without a character are read
+// whole and dropped, as are the other control characters. Reads through ConsoleReadChar.
 pc::String ReadLine(std::size_t maxLength = 255);
 
 // The speaker and the busy wait.

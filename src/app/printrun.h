@@ -1,0 +1,13 @@
+// The print run: the label in hand sent to the printer a number of times with ESC/P codes.
+#pragma once
+
+#include <cstdint>
+
+namespace app {
+
+// Prints count copies (0..999; nothing for 0 or less) and always ends with the command bar.
+// Esc ends the run after the copy in progress; other keys typed meanwhile are kept, in order,
+// for the readers that come after the run.
+void PrintLabels(std::int16_t count);
+
+}  // namespace app

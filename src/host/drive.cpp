@@ -1,0 +1,420 @@
+#include "host/drive.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+#include "host/clock.h"
+#include "host/drive_names.h"
+
+namespace host {
+
+namespace {
+
+struct HostEntry {
+  std::string host;
+  std::string dos;
+};
+
+// One directory as DOS sees it, read afresh each time it is needed.
+struct Listing {
+  int error = pc::kDosOk;
+  std::vector<HostEntry> entries;
+};
+
+struct Found {
+  pc::ShortString<12> name;
+  std::uint8_t attr = 0;
+  std::uint32_t time = 0;
+  std::uint32_t size = 0;
+};
+
+int DosCodeForErrno(int error) {
+  switch (error) {
+    case ENOENT: return pc::kDosFileNotFound;
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG: return pc::kDosPathNotFound;
+    case EMFILE:
+    case ENFILE: return pc::kDosTooManyFiles;
+    default: return pc::kDosAccessDenied;
+  }
+}
+
+std::string Join(const std::string& dir, const std::string& name) {
+  return dir == "/" ? "/" + name : dir + "/" + name;
+}
+
+std::string Parent(const std::string& dir) {
+  std::size_t slash = dir.rfind('/');
+  return slash == 0 || slash == std::string::npos ? "/" : dir.substr(0, slash);
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+Listing ReadListing(const std::string& hostDir) {
+  Listing listing;
+  DIR* dir = opendir(hostDir.c_str());
+  if (dir == nullptr) {
+    listing.error = errno == ENOENT ? pc::kDosPathNotFound : DosCodeForErrno(errno);
+    return listing;
+  }
+  std::vector<std::string> names;
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> dosNames = AssignDosNames(names);
+  listing.entries.reserve(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    listing.entries.push_back({std::move(names[i]), std::move(dosNames[i])});
+  }
+  return listing;
+}
+
+// The entry a component names: by its DOS name (8.3 name or alias) when the component is a
+// short name, else by its host name; both without regard to case. The entries are sorted,
+// so of several host names that differ only by case the same one is always taken.
+const HostEntry* FindEntry(const Listing& listing, std::string_view component) {
+  std::string upper = UpperAscii(component);
+  std::string shortForm = upper;
+  if (!shortForm.empty() && shortForm.back() == '.' &&
+      shortForm.find('.') == shortForm.size() - 1) {
+    shortForm.pop_back();  // "NAME." is NAME
+  }
+  bool isShort = IsShortName(shortForm);
+  for (const HostEntry& entry : listing.entries) {
+    if (isShort ? entry.dos == shortForm : UpperAscii(entry.host) == upper) return &entry;
+  }
+  return nullptr;
+}
+
+// The attributes, time and size of a host entry; false when it cannot be reached (for
+// instance a dangling symbolic link), so that it is not shown at all.
+bool Describe(const std::string& path, bool dotfile, Found& found) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return false;
+  if (S_ISDIR(st.st_mode)) {
+    found.attr = pc::kAttrDirectory;
+  } else if (S_ISREG(st.st_mode)) {
+    found.attr = pc::kAttrArchive;
+    found.size = static_cast<std::uint32_t>(
+        std::min<off_t>(st.st_size, std::numeric_limits<std::uint32_t>::max()));
+  } else {
+    found.attr = pc::kAttrSystem;  // devices, pipes and sockets are no label files
+  }
+  // Read-only: no write permission bits at all (as chmod a-w marks a file), or not writable
+  // by this user.
+  bool locked = (st.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0;
+  if (!S_ISDIR(st.st_mode) && locked) found.attr |= pc::kAttrReadOnly;
+  if (dotfile) found.attr |= pc::kAttrHidden;
+  found.time = PackDosDateTime(st.st_mtime);
+  return true;
+}
+
+// DOS hands out hidden, system and directory entries only when the search asks for them.
+bool AttributeAllows(std::uint8_t entryAttr, std::uint8_t searchAttr) {
+  constexpr std::uint8_t kSelective = pc::kAttrHidden | pc::kAttrSystem | pc::kAttrDirectory;
+  return (entryAttr & kSelective & ~searchAttr) == 0;
+}
+
+// The components of an absolute host path, "." and empty ones dropped, ".." resolved.
+std::vector<std::string> HostComponents(std::string_view path) {
+  std::vector<std::string> parts;
+  std::size_t from = 0;
+  while (from < path.size()) {
+    std::size_t to = path.find('/', from);
+    if (to == std::string_view::npos) to = path.size();
+    std::string_view part = path.substr(from, to - from);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.emplace_back(part);
+    }
+    from = to + 1;
+  }
+  return parts;
+}
+
+class LinuxDrive final : public pc::DosDrive {
+ public:
+  LinuxDrive(std::string hostRoot, std::string hostCwd) {
+    rootParts_ = HostComponents(hostRoot);
+    std::vector<std::string> cwd = HostComponents(hostCwd);
+    if (cwd.size() >= rootParts_.size() &&
+        std::equal(rootParts_.begin(), rootParts_.end(), cwd.begin())) {
+      cwdParts_.assign(cwd.begin() + static_cast<std::ptrdiff_t>(rootParts_.size()), cwd.end());
+    }
+  }
+
+  ~LinuxDrive() override {
+    for (int fd : handles_) {
+      if (fd >= 0) close(fd);
+    }
+  }
+
+  int FindFirst(const pc::String& spec, std::uint8_t attr, pc::SearchRec& rec) override;
+
+  int FindNext(pc::SearchRec& rec) override {
+    if (rec.searchId != searchId_ || rec.position >= results_.size()) return pc::kDosNoMoreFiles;
+    const Found& found = results_[rec.position++];
+    rec.name = found.name;
+    rec.attr = found.attr;
+    rec.time = found.time;
+    rec.size = found.size;
+    return pc::kDosOk;
+  }
+
+  pc::String FullPath(const pc::String& path) override {
+    return ExpandDosPath(path, CurrentDos().view());
+  }
+
+  int CurrentDirectory(std::uint8_t drive, pc::String& dir) override {
+    if (drive != 0 && drive != 3) return pc::kDosInvalidDrive;
+    dir = CurrentDos();
+    return pc::kDosOk;
+  }
+
+  std::uint8_t CurrentDrive() override { return 2; }
+
+  pc::String Environment(std::string_view name) override {
+    if (UpperAscii(name) == "PATH") return DosPathList();
+    const char* value = std::getenv(std::string(name).c_str());
+    return value == nullptr ? pc::String() : pc::String(value);
+  }
+
+  int OpenRead(const pc::String& name, int& handle) override;
+
+  int Read(int handle, std::uint8_t* buffer, std::size_t size, std::size_t& got) override {
+    got = 0;
+    int fd = FdOf(handle);
+    if (fd < 0) return pc::kDosInvalidHandle;
+    for (;;) {
+      ssize_t n = read(fd, buffer, size);
+      if (n >= 0) {
+        got = static_cast<std::size_t>(n);
+        return pc::kDosOk;
+      }
+      if (errno != EINTR) return pc::kDosReadFault;
+    }
+  }
+
+  void Close(int handle) override {
+    int fd = FdOf(handle);
+    if (fd < 0) return;
+    close(fd);
+    handles_[static_cast<std::size_t>(handle - kFirstHandle)] = -1;
+  }
+
+ private:
+  static constexpr int kFirstHandle = 5;  // 0 to 4 are DOS's standard handles
+
+  std::string HostPathOf(const std::vector<std::string>& parts) const {
+    std::string path;
+    for (const std::string& part : rootParts_) path += "/" + part;
+    for (const std::string& part : parts) path += "/" + part;
+    return path.empty() ? "/" : path;
+  }
+
+  int FdOf(int handle) const {
+    std::size_t slot = static_cast<std::size_t>(handle - kFirstHandle);
+    if (handle < kFirstHandle || slot >= handles_.size()) return -1;
+    return handles_[slot];
+  }
+
+  int AddHandle(int fd) {
+    auto free = std::find(handles_.begin(), handles_.end(), -1);
+    if (free == handles_.end()) free = handles_.insert(handles_.end(), -1);
+    *free = fd;
+    return kFirstHandle + static_cast<int>(free - handles_.begin());
+  }
+
+  // Follows DOS components from the root; hostDir is the host directory reached.
+  int ResolveDirectory(const std::vector<std::string>& dosParts, std::string& hostDir) const {
+    hostDir = HostPathOf({});
+    for (const std::string& part : dosParts) {
+      Listing listing = ReadListing(hostDir);
+      if (listing.error != pc::kDosOk) return listing.error;
+      const HostEntry* entry = FindEntry(listing, part);
+      if (entry == nullptr) return pc::kDosPathNotFound;
+      std::string next = Join(hostDir, entry->host);
+      if (!IsDirectory(next)) return pc::kDosPathNotFound;
+      hostDir = next;
+    }
+    return pc::kDosOk;
+  }
+
+  // The DOS form ("C:\HOME\ANN") of a host directory given by its parts below the root;
+  // false when a part is not there (its name is then shown in capitals).
+  bool DosFormOf(const std::vector<std::string>& parts, pc::String& dos) const {
+    dos = "C:\\";
+    std::string dir = HostPathOf({});
+    bool complete = true;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      Listing listing = ReadListing(dir);
+      auto it = std::find_if(listing.entries.begin(), listing.entries.end(),
+                             [&](const HostEntry& e) { return e.host == parts[i]; });
+      if (i > 0) dos += '\\';
+      if (it == listing.entries.end()) {
+        complete = false;
+        dos += std::string_view(UpperAscii(parts[i]));
+      } else {
+        dos += std::string_view(it->dos);
+      }
+      dir = Join(dir, parts[i]);
+    }
+    return complete;
+  }
+
+  pc::String CurrentDos() const {
+    pc::String dos;
+    DosFormOf(cwdParts_, dos);
+    return dos;
+  }
+
+  pc::String DosPathList() const;
+  int Collect(const std::string& hostDir, bool isRoot, const std::string& last, std::uint8_t attr);
+
+  std::vector<std::string> rootParts_;
+  std::vector<std::string> cwdParts_;  // below the root
+  std::vector<Found> results_;         // the one search in progress
+  std::uint32_t searchId_ = 0;
+  std::vector<int> handles_;
+};
+
+int LinuxDrive::FindFirst(const pc::String& spec, std::uint8_t attr, pc::SearchRec& rec) {
+  ++searchId_;  // whatever search was in progress ends here
+  results_.clear();
+  std::string text = spec.str();
+  std::replace(text.begin(), text.end(), '/', '\\');
+  std::size_t cut = text.find_last_of("\\:");
+  std::string dirPart = cut == std::string::npos ? "" : text.substr(0, cut + 1);
+  std::string last = cut == std::string::npos ? text : text.substr(cut + 1);
+  pc::String expanded = ExpandDosPath(pc::String(dirPart), CurrentDos().view());
+  if (expanded[0] != 'C') return pc::kDosInvalidDrive;
+  std::vector<std::string> dosParts = SplitDosPath(expanded.view());
+  std::string hostDir;
+  int code = ResolveDirectory(dosParts, hostDir);
+  if (code != pc::kDosOk) return code;
+  if (last.empty()) {
+    return !dirPart.empty() && dirPart.back() == '\\' ? pc::kDosNoMoreFiles : pc::kDosFileNotFound;
+  }
+  code = Collect(hostDir, dosParts.empty(), last, attr);
+  if (code != pc::kDosOk) return code;
+  rec.searchId = searchId_;
+  rec.position = 0;
+  return FindNext(rec);
+}
+
+int LinuxDrive::Collect(const std::string& hostDir, bool isRoot, const std::string& last,
+                        std::uint8_t attr) {
+  Listing listing = ReadListing(hostDir);
+  if (listing.error != pc::kDosOk) return listing.error;
+  DosKey pattern;
+  bool wellFormed = MakePattern(last, pattern);
+  bool wild = HasWildcards(last);
+  if (wild && !wellFormed) return pc::kDosFileNotFound;
+  auto add = [&](const std::string& dosName, const std::string& path, bool dotfile) {
+    Found found;
+    if (!Describe(path, dotfile, found) || !AttributeAllows(found.attr, attr)) return;
+    found.name = dosName;
+    results_.push_back(found);
+  };
+  if (!isRoot && wellFormed) {
+    if (PatternMatches(pattern, NameKey("."))) add(".", hostDir, false);
+    if (PatternMatches(pattern, NameKey(".."))) add("..", Parent(hostDir), false);
+  }
+  if (wild) {
+    for (const HostEntry& entry : listing.entries) {
+      if (PatternMatches(pattern, NameKey(entry.dos))) {
+        add(entry.dos, Join(hostDir, entry.host), entry.host[0] == '.');
+      }
+    }
+  } else if (last != "." && last != "..") {
+    const HostEntry* entry = FindEntry(listing, last);
+    if (entry != nullptr) {
+      add(entry->dos, Join(hostDir, entry->host), entry->host[0] == '.');
+    } else if (!wellFormed) {
+      return pc::kDosFileNotFound;
+    }
+  }
+  return results_.empty() ? pc::kDosNoMoreFiles : pc::kDosOk;
+}
+
+int LinuxDrive::OpenRead(const pc::String& name, int& handle) {
+  handle = -1;
+  pc::String expanded = ExpandDosPath(name, CurrentDos().view());
+  if (expanded[0] != 'C') return pc::kDosInvalidDrive;
+  std::vector<std::string> parts = SplitDosPath(expanded.view());
+  if (parts.empty() || expanded.back() == '\\') return pc::kDosFileNotFound;
+  std::string last = parts.back();
+  parts.pop_back();
+  std::string hostDir;
+  int code = ResolveDirectory(parts, hostDir);
+  if (code != pc::kDosOk) return code;
+  Listing listing = ReadListing(hostDir);
+  if (listing.error != pc::kDosOk) return listing.error;
+  const HostEntry* entry = FindEntry(listing, last);
+  if (entry == nullptr) return pc::kDosFileNotFound;
+  std::string path = Join(hostDir, entry->host);
+  // Not blocking on open, so that a named pipe cannot stop the program here.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return DosCodeForErrno(errno);
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return pc::kDosAccessDenied;  // DOS answers so for a directory
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  handle = AddHandle(fd);
+  return pc::kDosOk;
+}
+
+// The host PATH in DOS form: each directory that exists below the root, as a C:\ path with
+// aliases, ";" between them; a directory that would not fit whole into 255 characters is left
+// out rather than cut.
+pc::String LinuxDrive::DosPathList() const {
+  const char* hostPath = std::getenv("PATH");
+  pc::String list;
+  if (hostPath == nullptr) return list;
+  std::string_view rest = hostPath;
+  while (!rest.empty()) {
+    std::size_t colon = rest.find(':');
+    std::string_view entry = rest.substr(0, colon);
+    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    if (entry.empty() || entry[0] != '/') continue;  // relative entries have no DOS form
+    std::vector<std::string> parts = HostComponents(entry);
+    if (parts.size() < rootParts_.size() ||
+        !std::equal(rootParts_.begin(), rootParts_.end(), parts.begin())) {
+      continue;
+    }
+    parts.erase(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(rootParts_.size()));
+    pc::String dos;
+    if (!DosFormOf(parts, dos) || !IsDirectory(HostPathOf(parts))) continue;
+    std::size_t needed = dos.size() + (list.empty() ? 0 : 1);
+    if (list.size() + needed > pc::String::capacity) continue;
+    if (!list.empty()) list += ';';
+    list += dos;
+  }
+  return list;
+}
+
+}  // namespace
+
+std::unique_ptr<pc::DosDrive> MakeLinuxDrive(std::string hostRoot, std::string hostCwd) {
+  return std::make_unique<LinuxDrive>(std::move(hostRoot), std::move(hostCwd));
+}
+
+}  // namespace host

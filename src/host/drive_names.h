@@ -1,0 +1,56 @@
+// The naming rules of the DOS drive over a Linux directory: which host names are 8.3 names,
+// the short aliases of the others, the 11-character search patterns, and DOS path expansion.
+// Pure functions over names, so every rule can be tested without a file system.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/shortstring.h"
+
+namespace host {
+
+// A character DOS accepts in a file name (lower case included; bytes from 80h on too).
+bool IsDosNameChar(std::uint8_t c);
+
+// True when a host name can be shown as it stands, in capitals: 1 to 8 characters, optionally
+// a dot and 1 to 3 more, all of them plain ASCII name characters. Bytes from 80h on do not
+// count: host names are UTF-8, not the PC character set.
+bool IsShortName(std::string_view hostName);
+
+std::string UpperAscii(std::string_view text);
+
+// Gives the host names of one directory, sorted bytewise, their DOS names: a short name in
+// capitals (the first of several that differ only by case), or an alias NAME~N.EXT that
+// collides with no other DOS name of the directory. Numbers follow the sorted order, so the
+// same directory always gives the same aliases.
+std::vector<std::string> AssignDosNames(const std::vector<std::string>& sortedHostNames);
+
+// The 11-character form of a name or search pattern: 8 for the name and 3 for the
+// extension, in capitals, padded with blanks.
+using DosKey = std::array<char, 11>;
+
+// The key of a DOS name as the search shows it ("." and ".." included).
+DosKey NameKey(std::string_view dosName);
+
+// Makes the search pattern of the last component of a specification: "*" fills the rest of
+// its field with "?". False when the component is empty or malformed (characters DOS does not
+// allow in a name, or more than one dot).
+bool MakePattern(std::string_view component, DosKey& pattern);
+
+// "?" matches any character or a padding blank; every other character must be equal.
+bool PatternMatches(const DosKey& pattern, const DosKey& name);
+
+bool HasWildcards(std::string_view text);
+
+// Full path expansion as DOS does it. currentDir is the current directory of the current
+// drive in DOS form ("C:\HOME\ANN"); another drive's current directory is its root.
+pc::String ExpandDosPath(const pc::String& path, std::string_view currentDir);
+
+// The components of an expanded path ("C:\A\B\" gives A and B); the drive is left out.
+std::vector<std::string> SplitDosPath(std::string_view expanded);
+
+}  // namespace host

@@ -1,0 +1,24 @@
+// The printer ports LPT1..LPT3 over host targets: a device, a file, or "|command".
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "pc/dos.h"
+
+namespace host {
+
+// port 1..3; target as PrinterTargetFor returns it.
+std::unique_ptr<pc::PrinterDevice> MakePrinterPort(int port, std::string target);
+
+// The target of LPTn: STIKR_LPTn when set, else /dev/usb/lp(n-1) when it exists, else
+// /dev/lp(n-1).
+std::string PrinterTargetFor(int port);
+
+// BIOS status byte from the parallel port driver's status register (LPGETSTATUS).
+std::uint8_t ParallelStatusToBios(std::uint8_t status);
+// BIOS status byte from the USB printer class's port status.
+std::uint8_t UsbStatusToBios(std::uint8_t status);
+
+}  // namespace host

@@ -1,0 +1,100 @@
+#include "labelfile/commands.h"
+
+#include <string_view>
+
+#include "dialogs/areas.h"
+#include "labelfile/text.h"
+#include "pc/runtime.h"
+
+namespace labelfile {
+
+LabelSettings labelSettings;
+
+namespace {
+
+pc::ShortString<20> Codes(std::string_view bytes) { return pc::ShortString<20>(bytes); }
+
+constexpr std::string_view kAttributeLetters = "HWDNBECSIU";
+
+[[noreturn]] void NumberRangeError(std::int32_t low, std::int32_t high, const pc::String& line) {
+  pc::String message = "Range is ";
+  message += std::to_string(low);
+  message += " through ";
+  message += std::to_string(high);
+  dialogs::ReportCommandError(3, message, line);
+}
+
+// L, M and S: a number within the command's range, stored in its field.
+std::int32_t NumericParameter(const pc::String& parameter, std::int32_t low, std::int32_t high,
+                              const pc::String& line) {
+  std::int32_t value = 0;
+  int code = ParseNumberInRange(parameter, low, high, value);
+  if (code == -1) NumberRangeError(low, high, line);
+  if (code != 0) dialogs::ReportCommandError(4, "Illegal char(s) - use only digits 0..9", line);
+  return value;
+}
+
+}  // namespace
+
+const std::array<PrinterAttribute, 10> PrinterAttributeTable = {{
+    {'H', "Huge", "5", "Expanded + Emphasized", Codes("\x1B\x57\x31\x1B\x45")},
+    {'W', "Wide", "8.5", "Expanded + Compressed", Codes("\x1B\x57\x31\x0F")},
+    {'D', "Draft", "10", "Pica (power-on default)", Codes("\x1B\x50")},
+    {'N', "NLQ", "10", "Near Letter Quality", Codes("\x1B\x78\x31")},
+    {'B', "Bold", "10", "Pica + Emphasized", Codes("\x1B\x50\x1B\x45")},
+    {'E', "Elite", "12", "Elite", Codes("\x1B\x4D")},
+    {'C', "Compress", "17.125", "Compressed", Codes("\x0F")},
+    {'S', "Small", "20", "Compressed + Elite", Codes("\x0F\x1B\x4D")},
+    {'I', "Italic", "10", "Italic + Emphasized", Codes("\x1B\x34\x1B\x45")},
+    {'U', "UnderLin", "10", "Underlined + Emphasized", Codes("\x1B\x2D\x31\x1B\x45")},
+}};
+
+void ExecuteColumnCommand(const pc::String& line) {
+  std::size_t first = 0;
+  while (first < line.size() && line[first] == '@') ++first;
+  pc::String rest = UpperCase(RemoveBlanks(line.substr(first)));
+  if (rest.size() < 2) dialogs::ReportCommandError(5, "Missing parameters", line);
+  pc::String parameter = rest.substr(1);
+  switch (rest[0]) {
+    case 'A':
+      SetLineAttributes(parameter, line);
+      break;
+    case 'L':
+      labelSettings.labelHeight = static_cast<std::uint8_t>(NumericParameter(parameter, 1, 15, line));
+      break;
+    case 'M':
+      // A typed margin wins over the file's: the parameter is not even looked at.
+      if (labelSettings.marginLocked) return;
+      labelSettings.leftMargin = static_cast<std::int16_t>(NumericParameter(parameter, 0, 255, line));
+      break;
+    case 'S':
+      labelSettings.skipLines = static_cast<std::uint8_t>(NumericParameter(parameter, 0, 99, line));
+      break;
+    default:
+      dialogs::ReportCommandError(4, "Legal @cmds are A, L, M, S", line);
+  }
+}
+
+int ParseNumberInRange(const pc::String& text, std::int32_t low, std::int32_t high,
+                       std::int32_t& value) {
+  std::int32_t parsed = 0;
+  int code = pc::Val(text.view().substr(0, 79), parsed);
+  if (code != 0) return code;
+  if (parsed < low || parsed > high) return -1;
+  value = parsed;
+  return 0;
+}
+
+void SetLineAttributes(const pc::String& letters, const pc::String& commandLine) {
+  std::size_t count = std::min<std::size_t>(letters.size(), labelSettings.lineAttributeLetters.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    std::size_t entry = kAttributeLetters.find(static_cast<char>(letters[i]));
+    if (entry == std::string_view::npos) {
+      dialogs::ReportCommandError(4, "Legal chars after \"@A\" are HWDNBECSIU", commandLine);
+    }
+    labelSettings.lineAttributeLetters[i] = letters[i];
+    labelSettings.lineAttributeCodes[i] = PrinterAttributeTable[entry].codes;
+  }
+}
+
+}  // namespace labelfile

@@ -1,0 +1,183 @@
+#include "pc/dos.h"
+
+#include "pc/host.h"
+#include "pc/machine.h"
+#include "pc/runtime.h"
+
+namespace pc {
+
+namespace {
+
+constexpr int kDiskReadError = 100;
+constexpr int kFileNotOpen = 103;
+constexpr std::uint8_t kCtrlC = 0x03;
+constexpr std::uint8_t kCtrlCInterrupt = 0x23;
+constexpr std::uint8_t kPrinterTimeOut = 0x01;
+constexpr int kPrinterPorts = 3;
+
+bool closeAtExitRegistered = false;
+
+// At every end of the program the printer targets are closed, as DOS closes a process's
+// handles, so that a spooler's job ends with the program.
+void ClosePrintersAtExit() {
+  closeAtExitRegistered = false;
+  if (!HasHost()) return;
+  for (int port = 1; port <= kPrinterPorts; ++port) CurrentHost().Printer(port).Close();
+}
+
+// DOS's Ctrl-C check on character device output: a Ctrl-C at the front of the type-ahead
+// queue is taken out and raises interrupt 23h.
+void CheckCtrlC() {
+  std::uint16_t key = 0;
+  if (!KeyboardPeek(key) || (key & 0xFF) != kCtrlC) return;
+  KeyboardWaitAndRemove();
+  RaiseInterrupt(kCtrlCInterrupt);
+}
+
+// "LPT1".."LPT3" (a trailing colon allowed) and "PRN"; 0 for any other name.
+int PrinterPortOf(const String& deviceName) {
+  String name;
+  for (std::uint8_t c : deviceName) {
+    name += static_cast<std::uint8_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  }
+  if (!name.empty() && name.back() == ':') name.pop_back();
+  if (name == "PRN") return 1;
+  if (name.size() == 4 && name.substr(0, 3) == "LPT" && name[3] >= '1' && name[3] <= '3') {
+    return name[3] - '0';
+  }
+  return 0;
+}
+
+}  // namespace
+
+// ---- Drive, directories and search.
+
+std::uint8_t GetCurrentDrive() { return CurrentHost().Drive().CurrentDrive(); }
+
+int GetCurrentDirectory(std::uint8_t drive, String& dir) {
+  return CurrentHost().Drive().CurrentDirectory(drive, dir);
+}
+
+int FindFirst(const String& spec, std::uint8_t attr, SearchRec& rec) {
+  return CurrentHost().Drive().FindFirst(spec, attr, rec);
+}
+
+int FindNext(SearchRec& rec) { return CurrentHost().Drive().FindNext(rec); }
+
+String FExpand(const String& path) { return CurrentHost().Drive().FullPath(path); }
+
+String GetEnv(std::string_view name) { return CurrentHost().Drive().Environment(name); }
+
+// ---- Clock.
+
+void GetDate(std::uint16_t& year, std::uint8_t& month, std::uint8_t& day, std::uint8_t& dayOfWeek) {
+  DateTime now = CurrentHost().LocalNow();
+  year = now.year;
+  month = now.month;
+  day = now.day;
+  dayOfWeek = now.dayOfWeek;
+}
+
+void GetTime(std::uint8_t& hour, std::uint8_t& minute, std::uint8_t& second,
+             std::uint8_t& hundredths) {
+  DateTime now = CurrentHost().LocalNow();
+  hour = now.hour;
+  minute = now.minute;
+  second = now.second;
+  hundredths = now.hundredths;
+}
+
+// ---- Text files for reading.
+
+int OpenTextFile(TextFile& file, const String& name) {
+  if (file.open) CloseTextFile(file);
+  int handle = -1;
+  int code = CurrentHost().Drive().OpenRead(name, handle);
+  if (code != kDosOk) return code;
+  file.open = true;
+  file.handle = handle;
+  file.position = 0;
+  file.filled = 0;
+  file.atPhysicalEnd = false;
+  return kDosOk;
+}
+
+std::size_t FillTextBuffer(TextFile& file) {
+  if (!file.open) RunError(kFileNotOpen);
+  if (file.position < file.filled) return file.filled - file.position;
+  file.position = 0;
+  file.filled = 0;
+  if (file.atPhysicalEnd) return 0;
+  std::size_t got = 0;
+  if (CurrentHost().Drive().Read(file.handle, file.buffer.data(), file.buffer.size(), got) !=
+      kDosOk) {
+    RunError(kDiskReadError);
+  }
+  if (got == 0) file.atPhysicalEnd = true;
+  file.filled = got;
+  return got;
+}
+
+int PeekTextByte(TextFile& file) {
+  if (FillTextBuffer(file) == 0) return -1;
+  return file.buffer[file.position];
+}
+
+int ReadTextByte(TextFile& file) {
+  int byte = PeekTextByte(file);
+  if (byte >= 0) ++file.position;
+  return byte;
+}
+
+void CloseTextFile(TextFile& file) {
+  if (!file.open) return;
+  CurrentHost().Drive().Close(file.handle);
+  file.open = false;
+  file.handle = -1;
+  file.position = 0;
+  file.filled = 0;
+  file.atPhysicalEnd = false;
+}
+
+// ---- Text output on a printer device.
+
+int OpenTextOutput(TextOutput& output, const String& deviceName) {
+  if (output.open) CloseTextOutput(output);
+  int port = PrinterPortOf(deviceName);
+  if (port == 0) return kDosFileNotFound;
+  output.open = true;
+  output.port = port;
+  if (!closeAtExitRegistered) {
+    closeAtExitRegistered = true;
+    AddExitProc(ClosePrintersAtExit);
+  }
+  return kDosOk;
+}
+
+void WriteText(TextOutput& output, const std::uint8_t* bytes, std::size_t count) {
+  if (!output.open) RunError(kFileNotOpen);
+  if (count == 0) return;
+  CheckCtrlC();
+  PrinterDevice& printer = CurrentHost().Printer(output.port);
+  int code = printer.Write(bytes, count);
+  if (code != 0) RunError(code);
+  printer.Tick(CurrentHost().MonotonicMs());
+}
+
+void CloseTextOutput(TextOutput& output) {
+  if (!output.open) return;
+  CurrentHost().Printer(output.port).Close();
+  output.open = false;
+  output.port = 0;
+}
+
+void ResetDosExitProc() { closeAtExitRegistered = false; }
+
+// ---- Printer BIOS.
+
+std::uint8_t PrinterStatus(std::uint8_t printer) {
+  if (printer >= kPrinterPorts) return kPrinterTimeOut;
+  return CurrentHost().Printer(printer + 1).Status();
+}
+
+}  // namespace pc

@@ -1,0 +1,349 @@
+#include "screen/console.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "pc/machine.h"
+#include "screen/keyboard.h"
+
+namespace screen {
+
+ConsoleState consoleState;
+
+namespace {
+
+using pc::kBiosDataSegment;
+
+constexpr std::uint8_t kBel = 0x07, kBs = 0x08, kLf = 0x0A, kCr = 0x0D;
+constexpr std::uint16_t kCgaStatusPort = 0x3DA;
+
+bool IsTextMode(std::uint8_t mode) { return mode <= 3 || mode == 7; }
+
+std::uint8_t BiosMode() { return pc::ReadByte(kBiosDataSegment, pc::kBdaVideoMode) & 0x7F; }
+std::uint8_t ShownPage() { return pc::ReadByte(kBiosDataSegment, pc::kBdaActivePage); }
+
+std::uint16_t ScreenWidth() {
+  std::uint16_t columns = pc::ReadWord(kBiosDataSegment, pc::kBdaColumns);
+  return columns == 0 ? 80 : columns;
+}
+
+// Rows on screen: the EGA/VGA BIOS keeps rows - 1 at 0040:0084; older adapters leave it
+// unset, and then the screen has 25 rows.
+std::uint16_t ScreenRows() {
+  std::uint8_t lastRow = pc::ReadByte(kBiosDataSegment, pc::kBdaRowsMinusOne);
+  return (lastRow >= 24 && lastRow < 60) ? lastRow + 1 : 25;
+}
+
+std::uint16_t CursorSlot(std::uint8_t page) {
+  return pc::ReadWord(kBiosDataSegment, static_cast<std::uint16_t>(pc::kBdaCursorSlots + 2 * (page & 7)));
+}
+
+// One console operation's view of the screen: the shown page, the cursor (absolute,
+// 0-based), read once at the start; the cursor goes back to the BIOS once at the end.
+struct Console {
+  std::uint16_t segment;
+  std::uint8_t* cells;   // segment:0000, for the direct path
+  std::uint16_t stride;  // bytes per screen row
+  std::uint8_t page;
+  std::uint8_t x, y;
+  std::uint8_t startX, startY;
+  bool snow;
+};
+
+Console Open() {
+  Console c{};
+  bool mono = BiosMode() == 7;
+  c.page = ShownPage();
+  std::uint16_t segment = 0xB000;
+  if (!mono) segment = static_cast<std::uint16_t>(0xB800 + pc::ReadWord(kBiosDataSegment, pc::kBdaPageOffset) / 16);
+  c.segment = segment;
+  c.cells = pc::Linear(segment, 0);
+  c.stride = static_cast<std::uint16_t>(ScreenWidth() * 2);
+  c.snow = consoleState.snowCheck && !mono;
+  std::uint16_t slot = CursorSlot(c.page);
+  // Output is clipped to the window: a cursor left outside it is taken to the nearest cell.
+  c.x = std::clamp<std::uint8_t>(slot & 0xFF, consoleState.windowLeft, consoleState.windowRight);
+  c.y = std::clamp<std::uint8_t>(slot >> 8, consoleState.windowTop, consoleState.windowBottom);
+  c.startX = static_cast<std::uint8_t>(slot & 0xFF);
+  c.startY = static_cast<std::uint8_t>(slot >> 8);
+  return c;
+}
+
+void MoveBiosCursor(std::uint8_t page, std::uint8_t x, std::uint8_t y) {
+  pc::Registers regs;
+  regs.setAh(0x02);
+  regs.setBh(page);
+  regs.setDh(y);
+  regs.setDl(x);
+  pc::Int10(regs);
+}
+
+void Close(const Console& c) {
+  if (c.x != c.startX || c.y != c.startY) MoveBiosCursor(c.page, c.x, c.y);
+}
+
+std::uint16_t OffsetOf(const Console& c, std::uint8_t x, std::uint8_t y) {
+  return static_cast<std::uint16_t>(y * c.stride + x * 2);
+}
+
+// On a CGA without a snow-free ROM each access to video memory waits for a retrace.
+void WaitForRetrace() {
+  while (pc::InPort(kCgaStatusPort) & 0x01) {
+  }
+  while (!(pc::InPort(kCgaStatusPort) & 0x01)) {
+  }
+}
+
+void FillCells(const Console& c, std::uint8_t x, std::uint8_t y, std::size_t count, std::uint8_t ch,
+               std::uint8_t attr) {
+  std::uint16_t offset = OffsetOf(c, x, y);
+  if (!c.snow) {
+    std::uint8_t* cell = c.cells + offset;
+    for (std::size_t i = 0; i < count; ++i) {
+      cell[2 * i] = ch;
+      cell[2 * i + 1] = attr;
+    }
+    return;
+  }
+  auto word = static_cast<std::uint16_t>(ch | (attr << 8));
+  for (std::size_t i = 0; i < count; ++i, offset += 2) {
+    WaitForRetrace();
+    pc::WriteWord(c.segment, offset, word);
+  }
+}
+
+void CopyCells(const Console& c, std::uint16_t from, std::uint16_t to, std::size_t count) {
+  if (!c.snow) {
+    std::memmove(c.cells + to, c.cells + from, count * 2);
+    return;
+  }
+  for (std::size_t i = 0; i < count; ++i, from += 2, to += 2) {
+    WaitForRetrace();
+    std::uint16_t word = pc::ReadWord(c.segment, from);
+    WaitForRetrace();
+    pc::WriteWord(c.segment, to, word);
+  }
+}
+
+void ScrollUp(const Console& c) {
+  const ConsoleState& s = consoleState;
+  std::size_t width = static_cast<std::size_t>(s.windowRight - s.windowLeft + 1);
+  if (width * 2 == c.stride) {
+    // A full-width window is one block of rows.
+    std::size_t rows = static_cast<std::size_t>(s.windowBottom - s.windowTop);
+    CopyCells(c, OffsetOf(c, 0, static_cast<std::uint8_t>(s.windowTop + 1)), OffsetOf(c, 0, s.windowTop),
+              rows * width);
+  } else {
+    for (int row = s.windowTop; row < s.windowBottom; ++row) {
+      auto y = static_cast<std::uint8_t>(row);
+      CopyCells(c, OffsetOf(c, s.windowLeft, static_cast<std::uint8_t>(y + 1)), OffsetOf(c, s.windowLeft, y), width);
+    }
+  }
+  FillCells(c, s.windowLeft, s.windowBottom, width, ' ', s.textAttribute);
+}
+
+void LineFeed(Console& c) {
+  if (c.y < consoleState.windowBottom) {
+    ++c.y;
+  } else {
+    ScrollUp(c);
+  }
+}
+
+void PutGlyph(Console& c, std::uint8_t ch) {
+  FillCells(c, c.x, c.y, 1, ch, consoleState.textAttribute);
+  if (c.x < consoleState.windowRight) {
+    ++c.x;
+  } else {
+    c.x = consoleState.windowLeft;
+    LineFeed(c);
+  }
+}
+
+void Bell() {
+  Sound(800);
+  Delay(50);
+  NoSound();
+}
+
+void Put(Console& c, std::uint8_t ch) {
+  switch (ch) {
+    case kBel:
+      Bell();
+      break;
+    case kBs:
+      if (c.x > consoleState.windowLeft) --c.x;
+      break;
+    case kLf:
+      LineFeed(c);
+      break;
+    case kCr:
+      c.x = consoleState.windowLeft;
+      break;
+    default:
+      PutGlyph(c, ch);
+  }
+}
+
+// Backspace during line input: the cell before the cursor, on the row above when the echo
+// had wrapped, is blanked and the cursor put on it.
+void EraseBack(Console& c) {
+  if (c.x > consoleState.windowLeft) {
+    --c.x;
+  } else if (c.y > consoleState.windowTop) {
+    --c.y;
+    c.x = consoleState.windowRight;
+  } else {
+    return;
+  }
+  FillCells(c, c.x, c.y, 1, ' ', consoleState.textAttribute);
+}
+
+void EchoErase() {
+  Console c = Open();
+  EraseBack(c);
+  Close(c);
+}
+
+void SetTextMode3() {
+  pc::Registers regs;
+  regs.ax = 0x0003;
+  pc::Int10(regs);
+  if (IsTextMode(BiosMode())) return;
+  // A BIOS that does not take the mode call: set the mode through the adapter itself.
+  pc::VideoConfig config = pc::CurrentVideoConfig();
+  config.mode = 3;
+  config.page = 0;
+  pc::ConfigureVideo(config);
+}
+
+}  // namespace
+
+void ConsoleStart() {
+  if (!IsTextMode(BiosMode())) SetTextMode3();
+  consoleState.videoMode = BiosMode();
+  consoleState.snowCheck = false;
+  consoleState.windowLeft = 0;
+  consoleState.windowTop = 0;
+  consoleState.windowRight = static_cast<std::uint8_t>(std::min<std::uint16_t>(ScreenWidth(), 256) - 1);
+  consoleState.windowBottom = static_cast<std::uint8_t>(ScreenRows() - 1);
+  pc::Registers regs;
+  regs.setAh(0x08);
+  regs.setBh(ShownPage());
+  pc::Int10(regs);
+  consoleState.textAttribute = regs.ah();
+}
+
+void SetWindow(std::uint8_t left, std::uint8_t top, std::uint8_t right, std::uint8_t bottom) {
+  if (left < 1 || top < 1 || left > right || top > bottom) return;
+  if (right > ScreenWidth() || bottom > ScreenRows()) return;
+  consoleState.windowLeft = static_cast<std::uint8_t>(left - 1);
+  consoleState.windowTop = static_cast<std::uint8_t>(top - 1);
+  consoleState.windowRight = static_cast<std::uint8_t>(right - 1);
+  consoleState.windowBottom = static_cast<std::uint8_t>(bottom - 1);
+  MoveBiosCursor(ShownPage(), consoleState.windowLeft, consoleState.windowTop);
+}
+
+void GotoXY(std::uint8_t column, std::uint8_t row) {
+  if (column < 1 || row < 1) return;
+  int x = consoleState.windowLeft + column - 1;
+  int y = consoleState.windowTop + row - 1;
+  if (x > consoleState.windowRight || y > consoleState.windowBottom) return;
+  MoveBiosCursor(ShownPage(), static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y));
+}
+
+std::uint8_t WhereX() {
+  int x = CursorSlot(ShownPage()) & 0xFF;
+  x = std::clamp<int>(x, consoleState.windowLeft, consoleState.windowRight);
+  return static_cast<std::uint8_t>(x - consoleState.windowLeft + 1);
+}
+
+std::uint8_t WhereY() {
+  int y = CursorSlot(ShownPage()) >> 8;
+  y = std::clamp<int>(y, consoleState.windowTop, consoleState.windowBottom);
+  return static_cast<std::uint8_t>(y - consoleState.windowTop + 1);
+}
+
+void ClrScr() {
+  Console c = Open();
+  const ConsoleState& s = consoleState;
+  std::size_t width = static_cast<std::size_t>(s.windowRight - s.windowLeft + 1);
+  for (int row = s.windowTop; row <= s.windowBottom; ++row) {
+    FillCells(c, s.windowLeft, static_cast<std::uint8_t>(row), width, ' ', s.textAttribute);
+  }
+  c.x = s.windowLeft;
+  c.y = s.windowTop;
+  Close(c);
+}
+
+void ClrEol() {
+  Console c = Open();
+  FillCells(c, c.x, c.y, static_cast<std::size_t>(consoleState.windowRight - c.x + 1), ' ',
+            consoleState.textAttribute);
+  Close(c);
+}
+
+void WriteChar(std::uint8_t ch) {
+  Console c = Open();
+  Put(c, ch);
+  Close(c);
+}
+
+void Write(std::string_view text) {
+  Console c = Open();
+  for (char ch : text) Put(c, static_cast<std::uint8_t>(ch));
+  Close(c);
+}
+
+void WriteNumber(long value) {
+  char digits[24];
+  int n = 0;
+  // Work on the negative side so that the most negative value needs no special case.
+  long v = value < 0 ? value : -value;
+  do {
+    digits[n++] = static_cast<char>('0' - v % 10);
+    v /= 10;
+  } while (v != 0);
+  if (value < 0) digits[n++] = '-';
+  std::reverse(digits, digits + n);
+  Write(std::string_view(digits, static_cast<std::size_t>(n)));
+}
+
+void WriteLn() { Write("\r\n"); }
+
+void WriteLn(std::string_view text) {
+  Console c = Open();
+  for (char ch : text) Put(c, static_cast<std::uint8_t>(ch));
+  Put(c, kCr);
+  Put(c, kLf);
+  Close(c);
+}
+
+pc::String ReadLine(std::size_t maxLength) {
+  pc::String line;
+  maxLength = std::min<std::size_t>(maxLength, pc::String::capacity);
+  for (;;) {
+    std::uint8_t ch = ConsoleReadChar();
+    if (ch == 0) {
+      ConsoleReadChar();  // the scan code of a key without a character
+    } else if (ch == kCr) {
+      break;
+    } else if (ch == kBs) {
+      if (!line.empty()) {
+        line.pop_back();
+        EchoErase();
+      }
+    } else if (ch >= 0x20 && line.size() < maxLength) {
+      line.push_back(ch);
+      WriteChar(ch);
+    }
+  }
+  WriteLn();
+  return line;
+}
+
+void Sound(std::uint16_t frequency) { pc::SpeakerOn(frequency); }
+void NoSound() { pc::SpeakerOff(); }
+void Delay(unsigned ms) { pc::DelayMs(ms); }
+
+}  // namespace screen

@@ -1,0 +1,42 @@
+// Steps through a whole label file one label at a time, as the forward key does, with the
+// view redrawn into video memory at every label. Timed from outside by label_step.sh.
+//   label_step_bench FILE     (FILE a valid 8.3 name in its directory)
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/state.h"
+#include "labelfile/reader.h"
+#include "pc/machine.h"
+#include "screen/console.h"
+#include "support/scripted_host.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s LABELFILE\n", argv[0]);
+    return 2;
+  }
+  std::filesystem::path file = std::filesystem::absolute(argv[1]);
+  std::unique_ptr<stikrtest::ScriptedPc> pc = stikrtest::SetUpPc();
+  // Drive C: is the host's root and the current directory the file's, as in the program.
+  stikrtest::ScriptedHost host("/", file.parent_path().string(), pc->Temp().Path());
+  pc::SetHost(&host);
+  screen::ConsoleStart();
+
+  app::labelFileName = file.filename().string();
+  labelfile::OpenLabelFile(app::labelFileName);
+  unsigned long labels = 0;
+  while (!labelfile::AtEndOfLabelFile()) {
+    labelfile::ReadNextLabel();
+    ++labels;
+  }
+  labelfile::CloseLabelFile();
+  // What the last redraw left in video memory, so none of the drawing can be left out.
+  unsigned checksum = 0;
+  const std::uint8_t* cells = pc::Linear(0xB800, 0);
+  for (int i = 0; i < 80 * 25 * 2; ++i) checksum = checksum * 31 + cells[i];
+  std::printf("%lu labels, last label %u, screen checksum %08x\n", labels, labelfile::labelNumber, checksum);
+  pc::SetHost(nullptr);
+  return 0;
+}

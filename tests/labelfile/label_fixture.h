@@ -1,0 +1,51 @@
+// The fixture of the label file tests: the scripted PC with the label file language's
+// program-wide state reset, and small helpers for files, the screen and fatal ends.
+#pragma once
+
+#include <cctype>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "app/state.h"
+#include "labelfile/commands.h"
+#include "labelfile/reader.h"
+#include "support/scripted_host.h"
+
+namespace labeltest {
+
+inline void ResetLabelState() {
+  labelfile::CloseLabelFile();
+  labelfile::labelFile = pc::TextFile{};
+  labelfile::labelSettings = labelfile::LabelSettings{};
+  labelfile::labelBlock = labelfile::LabelBlock{};
+  labelfile::labelNumber = 0;
+  app::labelFileName = "";
+  app::rulerOn = false;
+}
+
+class LabelTest : public stikrtest::ScriptedPcFixture {
+ protected:
+  void SetUp() override {
+    ScriptedPcFixture::SetUp();
+    ResetLabelState();
+  }
+  void TearDown() override {
+    labelfile::CloseLabelFile();
+    ScriptedPcFixture::TearDown();
+  }
+
+  // Writes a file in the root of drive C: and gives its DOS name.
+  std::string PutFile(const std::string& name, std::string_view bytes) {
+    File(name, bytes);
+    std::string dosName = "C:\\" + name;
+    for (char& c : dosName) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return dosName;
+  }
+  void SetClock(const pc::DateTime& t) { Host().SetClock(t); }
+  static int ExitCodeOf(const std::function<void()>& fn) { return HaltCode(fn); }
+  // A screen row without its trailing blanks.
+  static std::string Row(int row) { return stikrtest::Screen::Capture().Trimmed(row); }
+};
+
+}  // namespace labeltest
