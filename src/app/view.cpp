@@ -21,46 +21,72 @@ namespace {
 constexpr std::size_t kShownColumns = 79;
 constexpr std::size_t kBorderMiddle = 77;
 
-using Border = std::array<std::uint8_t, kBorderMiddle>;
+using Border = std::array<std::uint8_t, kBorderMiddle + 2>;
 
-// Character k (1-based) of the ruler stands over text column k + 1.
-constexpr Border MakeRuler() {
-  Border ruler{};
+// Character k (1..77) of the middle stands over text column k + 1: the ruler marks every
+// tenth column with its tens digit and every fifth with a middle dot.
+constexpr Border MakeBorder(std::uint8_t left, std::uint8_t right, bool ruler) {
+  Border border{};
+  border[0] = left;
   for (std::size_t k = 1; k <= kBorderMiddle; ++k) {
     std::size_t column = k + 1;
-    std::uint8_t c = '-';
-    if (column % 10 == 0) c = static_cast<std::uint8_t>('0' + column / 10);
-    else if (column % 10 == 5) c = 250;
-    ruler[k - 1] = c;
+    std::uint8_t c = 196;
+    if (ruler) {
+      c = '-';
+      if (column % 10 == 0) c = static_cast<std::uint8_t>('0' + column / 10);
+      else if (column % 10 == 5) c = 250;
+    }
+    border[k] = c;
   }
-  return ruler;
+  border[kBorderMiddle + 1] = right;
+  return border;
 }
 
-constexpr Border MakeLine() {
-  Border line{};
-  line.fill(196);
-  return line;
+constexpr Border kTop = MakeBorder(218, 191, false);
+constexpr Border kBottom = MakeBorder(192, 217, false);
+constexpr Border kRuledTop = MakeBorder(218, 191, true);
+constexpr Border kRuledBottom = MakeBorder(192, 217, true);
+
+std::string_view Bytes(const std::uint8_t* text, std::size_t size) {
+  return std::string_view(reinterpret_cast<const char*>(text), size);
 }
 
-constexpr Border kRuler = MakeRuler();
-constexpr Border kHorizontalLine = MakeLine();
-
-std::string_view Shown(const std::uint8_t* text, std::size_t size) {
-  return std::string_view(reinterpret_cast<const char*>(text), std::min(size, kShownColumns));
+template <std::size_t N>
+std::string_view Shown(const pc::ShortString<N>& text) {
+  return Bytes(text.data(), std::min(text.size(), kShownColumns));
 }
 
-void WriteBorder(std::uint8_t left, std::uint8_t right) {
-  const Border& middle = rulerOn ? kRuler : kHorizontalLine;
-  screen::WriteChar(left);
-  screen::Write(std::string_view(reinterpret_cast<const char*>(middle.data()), middle.size()));
-  screen::WriteChar(right);
-}
+std::string_view Bytes(const Border& border) { return Bytes(border.data(), border.size()); }
 
 void WriteFieldName(std::string_view name) {
   screen::ReverseVideoOn();
   screen::Write(name);
   screen::ReverseVideoOff();
-  screen::Write(" ");
+}
+
+void AppendNumber(pc::String& text, long value) {
+  char digits[24];
+  std::size_t n = 0;
+  bool negative = value < 0;
+  unsigned long magnitude = negative ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+  do {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (negative) text += '-';
+  while (n > 0) text += digits[--n];
+}
+
+// A field's value: a blank, the number and, unless it is the last field, four blanks.
+void WriteFieldValue(long value, long second = -1) {
+  pc::String text = " ";
+  AppendNumber(text, value);
+  if (second >= 0) {
+    text += '/';
+    AppendNumber(text, second);
+  }
+  text += "    ";
+  screen::Write(text);
 }
 
 }  // namespace
@@ -74,39 +100,36 @@ void RedrawView() {
 void DrawStatusHeader() {
   const labelfile::LabelSettings& settings = labelfile::labelSettings;
   dialogs::ClearArea(6);
-  screen::Write("File: ");
-  screen::Write(Shown(labelFileName.data(), labelFileName.size()).substr(0, kShownColumns - 6));
+  pc::ShortString<kShownColumns> fileRow = "File: ";
+  fileRow += labelFileName;
+  screen::Write(fileRow);
   dialogs::ClearArea(3);
   WriteFieldName("Lbl#");
-  screen::WriteNumber(labelfile::labelNumber);
-  screen::Write("    ");
+  WriteFieldValue(labelfile::labelNumber);
   WriteFieldName("Margin");
-  screen::WriteNumber(settings.leftMargin);
-  screen::Write("    ");
+  WriteFieldValue(settings.leftMargin);
   WriteFieldName("Lines/Skip");
-  screen::WriteNumber(settings.labelHeight);
-  screen::Write("/");
-  screen::WriteNumber(settings.skipLines);
-  screen::Write("    ");
+  WriteFieldValue(settings.labelHeight, settings.skipLines);
   WriteFieldName("Attr");
-  std::size_t letters = std::min<std::size_t>(labelfile::labelBlock.lineCount, settings.lineAttributeLetters.size());
-  screen::Write(std::string_view(reinterpret_cast<const char*>(settings.lineAttributeLetters.data()), letters));
+  pc::String letters = " ";
+  std::size_t count = std::min<std::size_t>(labelfile::labelBlock.lineCount, settings.lineAttributeLetters.size());
+  letters.append(settings.lineAttributeLetters.data(), count);
+  screen::Write(letters);
 }
 
 void DrawLabelArea() {
   const labelfile::LabelBlock& block = labelfile::labelBlock;
   dialogs::ClearArea(2);
-  screen::Write(Shown(block.comment.data(), block.comment.size()));
+  screen::Write(Shown(block.comment));
   dialogs::ClearArea(4);
-  WriteBorder(218, 191);
-  screen::WriteLn();
+  screen::WriteLn(Bytes(rulerOn ? kRuledTop : kTop));
   std::size_t count = std::min<std::size_t>(block.lineCount, block.lines.size());
   for (std::size_t i = 0; i < count; ++i) {
     const auto& line = block.lines[i];
-    if (!(line == "-")) screen::Write(Shown(line.data(), line.size()));
-    screen::WriteLn();
+    // "-" is the way to put an empty line into a label.
+    screen::WriteLn(line == "-" ? std::string_view() : Shown(line));
   }
-  WriteBorder(192, 217);
+  screen::Write(Bytes(rulerOn ? kRuledBottom : kBottom));
 }
 
 void EnterMargin() {

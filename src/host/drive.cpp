@@ -21,12 +21,22 @@ namespace {
 struct HostEntry {
   std::string host;
   std::string dos;
+  unsigned char type = DT_UNKNOWN;  // as the directory reports it
 };
 
 // One directory as DOS sees it, read afresh each time it is needed.
 struct Listing {
   int error = pc::kDosOk;
   std::vector<HostEntry> entries;
+};
+
+// An entry that matched the name pattern; its attributes are looked up only when a search
+// hands it out, so a search over a large directory costs one stat per entry returned.
+struct Candidate {
+  std::string dosName;
+  std::string path;
+  bool dotfile = false;
+  unsigned char type = DT_UNKNOWN;
 };
 
 struct Found {
@@ -69,18 +79,20 @@ Listing ReadListing(const std::string& hostDir) {
     listing.error = errno == ENOENT ? pc::kDosPathNotFound : DosCodeForErrno(errno);
     return listing;
   }
-  std::vector<std::string> names;
+  std::vector<HostEntry> found;
   while (dirent* entry = readdir(dir)) {
     std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(std::move(name));
+    if (name != "." && name != "..") found.push_back({std::move(name), {}, entry->d_type});
   }
   closedir(dir);
-  std::sort(names.begin(), names.end());
+  std::sort(found.begin(), found.end(),
+            [](const HostEntry& a, const HostEntry& b) { return a.host < b.host; });
+  std::vector<std::string> names;
+  names.reserve(found.size());
+  for (const HostEntry& entry : found) names.push_back(entry.host);
   std::vector<std::string> dosNames = AssignDosNames(names);
-  listing.entries.reserve(names.size());
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    listing.entries.push_back({std::move(names[i]), std::move(dosNames[i])});
-  }
+  for (std::size_t i = 0; i < found.size(); ++i) found[i].dos = std::move(dosNames[i]);
+  listing.entries = std::move(found);
   return listing;
 }
 
@@ -168,8 +180,9 @@ class LinuxDrive final : public pc::DosDrive {
   int FindFirst(const pc::String& spec, std::uint8_t attr, pc::SearchRec& rec) override;
 
   int FindNext(pc::SearchRec& rec) override {
-    if (rec.searchId != searchId_ || rec.position >= results_.size()) return pc::kDosNoMoreFiles;
-    const Found& found = results_[rec.position++];
+    if (rec.searchId != searchId_) return pc::kDosNoMoreFiles;
+    Found found;
+    if (!NextAllowed(rec.position, found)) return pc::kDosNoMoreFiles;
     rec.name = found.name;
     rec.attr = found.attr;
     rec.time = found.time;
@@ -285,18 +298,35 @@ class LinuxDrive final : public pc::DosDrive {
   }
 
   pc::String DosPathList() const;
-  int Collect(const std::string& hostDir, bool isRoot, const std::string& last, std::uint8_t attr);
+  int Collect(const std::string& hostDir, bool isRoot, const std::string& last);
 
   std::vector<std::string> rootParts_;
   std::vector<std::string> cwdParts_;  // below the root
-  std::vector<Found> results_;         // the one search in progress
+  // The next candidate of the search that its attribute lets through, from `position` on.
+  bool NextAllowed(std::uint32_t& position, Found& found) const {
+    while (position < candidates_.size()) {
+      const Candidate& c = candidates_[position++];
+      // What the directory already tells spares the stat of entries the search would drop.
+      if (c.type == DT_DIR && (searchAttr_ & pc::kAttrDirectory) == 0) continue;
+      if (c.dotfile && (searchAttr_ & pc::kAttrHidden) == 0) continue;
+      found = Found{};
+      if (!Describe(c.path, c.dotfile, found) || !AttributeAllows(found.attr, searchAttr_)) continue;
+      found.name = c.dosName;
+      return true;
+    }
+    return false;
+  }
+
+  std::vector<Candidate> candidates_;  // the one search in progress
+  std::uint8_t searchAttr_ = 0;
   std::uint32_t searchId_ = 0;
   std::vector<int> handles_;
 };
 
 int LinuxDrive::FindFirst(const pc::String& spec, std::uint8_t attr, pc::SearchRec& rec) {
   ++searchId_;  // whatever search was in progress ends here
-  results_.clear();
+  candidates_.clear();
+  searchAttr_ = attr;
   std::string text = spec.str();
   std::replace(text.begin(), text.end(), '/', '\\');
   std::size_t cut = text.find_last_of("\\:");
@@ -311,46 +341,41 @@ int LinuxDrive::FindFirst(const pc::String& spec, std::uint8_t attr, pc::SearchR
   if (last.empty()) {
     return !dirPart.empty() && dirPart.back() == '\\' ? pc::kDosNoMoreFiles : pc::kDosFileNotFound;
   }
-  code = Collect(hostDir, dosParts.empty(), last, attr);
+  code = Collect(hostDir, dosParts.empty(), last);
   if (code != pc::kDosOk) return code;
   rec.searchId = searchId_;
   rec.position = 0;
   return FindNext(rec);
 }
 
-int LinuxDrive::Collect(const std::string& hostDir, bool isRoot, const std::string& last,
-                        std::uint8_t attr) {
+int LinuxDrive::Collect(const std::string& hostDir, bool isRoot, const std::string& last) {
   Listing listing = ReadListing(hostDir);
   if (listing.error != pc::kDosOk) return listing.error;
   DosKey pattern;
   bool wellFormed = MakePattern(last, pattern);
   bool wild = HasWildcards(last);
   if (wild && !wellFormed) return pc::kDosFileNotFound;
-  auto add = [&](const std::string& dosName, const std::string& path, bool dotfile) {
-    Found found;
-    if (!Describe(path, dotfile, found) || !AttributeAllows(found.attr, attr)) return;
-    found.name = dosName;
-    results_.push_back(found);
-  };
+  auto add = [&](const std::string& dosName, const std::string& path, bool dotfile,
+                 unsigned char type) { candidates_.push_back({dosName, path, dotfile, type}); };
   if (!isRoot && wellFormed) {
-    if (PatternMatches(pattern, NameKey("."))) add(".", hostDir, false);
-    if (PatternMatches(pattern, NameKey(".."))) add("..", Parent(hostDir), false);
+    if (PatternMatches(pattern, NameKey("."))) add(".", hostDir, false, DT_DIR);
+    if (PatternMatches(pattern, NameKey(".."))) add("..", Parent(hostDir), false, DT_DIR);
   }
   if (wild) {
     for (const HostEntry& entry : listing.entries) {
       if (PatternMatches(pattern, NameKey(entry.dos))) {
-        add(entry.dos, Join(hostDir, entry.host), entry.host[0] == '.');
+        add(entry.dos, Join(hostDir, entry.host), entry.host[0] == '.', entry.type);
       }
     }
   } else if (last != "." && last != "..") {
     const HostEntry* entry = FindEntry(listing, last);
     if (entry != nullptr) {
-      add(entry->dos, Join(hostDir, entry->host), entry->host[0] == '.');
+      add(entry->dos, Join(hostDir, entry->host), entry->host[0] == '.', entry->type);
     } else if (!wellFormed) {
       return pc::kDosFileNotFound;
     }
   }
-  return results_.empty() ? pc::kDosNoMoreFiles : pc::kDosOk;
+  return pc::kDosOk;  // FindNext tells whether anything passes the attribute
 }
 
 int LinuxDrive::OpenRead(const pc::String& name, int& handle) {

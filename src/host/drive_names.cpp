@@ -1,6 +1,7 @@
 #include "host/drive_names.h"
 
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace host {
@@ -99,13 +100,19 @@ std::vector<std::string> AssignDosNames(const std::vector<std::string>& sortedHo
     std::string upper = UpperAscii(sortedHostNames[i]);
     if (taken.insert(upper).second) dosNames[i] = upper;
   }
+  // Every number up to the last one given for the same base and extension is taken already
+  // (the set only grows), so the search for a free number goes on from there: the same
+  // aliases as counting from 1, without going over the taken ones again and again.
+  std::unordered_map<std::string, unsigned> lastNumber;
   for (std::size_t i = 0; i < sortedHostNames.size(); ++i) {
     if (!dosNames[i].empty()) continue;
     AliasParts parts = SplitForAlias(sortedHostNames[i]);
-    for (unsigned number = 1;; ++number) {
+    unsigned& last = lastNumber[parts.base.substr(0, 6) + "." + parts.ext];
+    for (unsigned number = last + 1;; ++number) {
       std::string alias = AliasCandidate(parts, number);
       if (taken.insert(alias).second) {
         dosNames[i] = alias;
+        last = number;
         break;
       }
     }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/lp.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
@@ -76,9 +77,22 @@ class SigpipeGuard {
   bool wasPending_ = false;
 };
 
-bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t count) {
+constexpr int kBlockedPollMs = 50;
+
+// Waits until the target takes bytes, calling whileBlocked before and during the wait.
+void WaitWritable(int fd, const WhileBlocked& whileBlocked) {
+  if (!whileBlocked) return;
+  pollfd p{fd, POLLOUT, 0};
+  while (poll(&p, 1, 0) == 0) {
+    whileBlocked();
+    if (poll(&p, 1, kBlockedPollMs) != 0) return;
+  }
+}
+
+bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t count, const WhileBlocked& whileBlocked) {
   SigpipeGuard guard;
   while (count > 0) {
+    WaitWritable(fd, whileBlocked);
     ssize_t n = write(fd, bytes, count);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -92,7 +106,7 @@ bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t count) {
 
 class PrinterPort final : public pc::PrinterDevice {
  public:
-  explicit PrinterPort(std::string target) {
+  PrinterPort(std::string target, WhileBlocked whileBlocked) : whileBlocked_(std::move(whileBlocked)) {
     if (!target.empty() && target[0] == '|') {
       kind_ = Kind::Pipe;
       command_ = target.substr(1);
@@ -127,7 +141,7 @@ class PrinterPort final : public pc::PrinterDevice {
   int Write(const std::uint8_t* bytes, std::size_t count) override {
     if (fd_ < 0 && !OpenTarget()) return ErrorCode();
     wroteSinceTick_ = true;
-    if (!WriteAll(fd_, bytes, count)) {
+    if (!WriteAll(fd_, bytes, count, whileBlocked_)) {
       CloseTarget(false);
       return ErrorCode();
     }
@@ -261,6 +275,7 @@ class PrinterPort final : public pc::PrinterDevice {
   std::vector<pid_t> lingering_;
   bool wroteSinceTick_ = false;
   std::uint64_t lastWriteMs_ = 0;
+  WhileBlocked whileBlocked_;
 };
 
 }  // namespace
@@ -273,9 +288,10 @@ std::uint8_t UsbStatusToBios(std::uint8_t status) {
   return static_cast<std::uint8_t>(0x80 | (status & 0x30) | ((status & 0x08) == 0 ? 0x08 : 0));
 }
 
-std::unique_ptr<pc::PrinterDevice> MakePrinterPort(int port, std::string target) {
+std::unique_ptr<pc::PrinterDevice> MakePrinterPort(int port, std::string target,
+                                                   WhileBlocked whileBlocked) {
   (void)port;
-  return std::make_unique<PrinterPort>(std::move(target));
+  return std::make_unique<PrinterPort>(std::move(target), std::move(whileBlocked));
 }
 
 std::string PrinterTargetFor(int port) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -9,8 +10,13 @@
 
 namespace host {
 
+// Called again and again while a write waits for a slow target (a spooler that is not
+// reading, a printer that is busy), so the host can keep the screen and the keyboard alive.
+using WhileBlocked = std::function<void()>;
+
 // port 1..3; target as PrinterTargetFor returns it.
-std::unique_ptr<pc::PrinterDevice> MakePrinterPort(int port, std::string target);
+std::unique_ptr<pc::PrinterDevice> MakePrinterPort(int port, std::string target,
+                                                   WhileBlocked whileBlocked = {});
 
 // The target of LPTn: STIKR_LPTn when set, else /dev/usb/lp(n-1) when it exists, else
 // /dev/lp(n-1).

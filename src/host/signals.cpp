@@ -98,10 +98,4 @@ void SuspendProcess() {
   sigaction(SIGTSTP, &caught, nullptr);
 }
 
-void RestoreSignalHandlers() {
-  if (!installed) return;
-  for (int signo : kHandled) std::signal(signo, SIG_DFL);
-  installed = false;
-}
-
 }  // namespace host

@@ -22,7 +22,5 @@ PendingSignals TakePendingSignals();
 // Stops the process as job control does (returns at once when nobody could continue it,
 // as in an orphaned process group), and catches SIGTSTP again after it continued.
 void SuspendProcess();
-// Puts the default dispositions back.
-void RestoreSignalHandlers();
 
 }  // namespace host

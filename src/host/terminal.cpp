@@ -3,7 +3,6 @@
 #define NCURSES_NOMACROS
 #include <ncursesw/curses.h>
 
-#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -297,13 +296,15 @@ void TerminalHost::SetTerminalModes() {
   scrollok(stdscr, FALSE);
   leaveok(stdscr, FALSE);
 
-  // Raw input, but the interrupt key still raises SIGINT (the Ctrl-Break of this PC).
+  // Raw input. Ctrl+C arrives as the keystroke 03h, as on the PC, so DOS's Ctrl-C check can
+  // stop a print run; SIGINT from outside stays this PC's Ctrl-Break. Ctrl+Z still suspends.
   termios modes{};
   if (tcgetattr(ttyFd_, &modes) == 0) {
     modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | INPCK);
     modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
     modes.c_lflag |= ISIG;
     modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+    modes.c_cc[VINTR] = _POSIX_VDISABLE;
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
     tcsetattr(ttyFd_, TCSANOW, &modes);
@@ -322,7 +323,7 @@ void TerminalHost::Restore() {
     Draw(false);
     restored_ = true;
     pc::DisplaySnapshot last = pc::Display();
-    if (!cursorResetCap_.empty()) WriteRaw(cursorResetCap_);
+    ResetCursorStyle();
     WriteRaw(kMetaSendsEscapeOff);
     endwin();
     LeaveLastScreen(last);
@@ -411,7 +412,7 @@ void TerminalHost::DrawCell(int row, int column, std::uint8_t character, std::ui
   if (s.blink) attrs |= A_BLINK;
   if (s.reverse) attrs |= A_REVERSE;
   if (s.underline) attrs |= A_UNDERLINE;
-  int pair = colours_ > 0 ? ColourPair(s) : 0;
+  int pair = colours_ > 0 && s.foreground >= 0 ? ColourPair(s) : 0;
   if (!utf8_) {
     chtype ch = s.invisible ? ' ' : AlternateCharacter(character);
     mvwaddch(stdscr, row, column, ch | attrs | static_cast<chtype>(COLOR_PAIR(pair)));
@@ -449,11 +450,18 @@ void TerminalHost::PlaceCursor(const pc::DisplaySnapshot& d) {
   }
   wnoutrefresh(stdscr);
   doupdate();
-  if (shape != cursorVisibility_ && shape != 0 && !cursorStyleCap_.empty()) {
+  if (shape != 0 && shape != cursorStyle_ && !cursorStyleCap_.empty()) {
     const char* style = tiparm(cursorStyleCap_.c_str(), shape == 2 ? 1 : 3);  // blinking, as on the PC
     if (style != nullptr) WriteRaw(style);
+    cursorStyle_ = shape;
   }
   cursorVisibility_ = shape;
+}
+
+// The terminal's own cursor style comes back, if the program's shape was ever sent.
+void TerminalHost::ResetCursorStyle() {
+  if (cursorStyle_ > 0 && !cursorResetCap_.empty()) WriteRaw(cursorResetCap_);
+  cursorStyle_ = -1;
 }
 
 void TerminalHost::DrawTooSmallNotice() {
@@ -481,7 +489,7 @@ void TerminalHost::Resize() {
 // Ctrl+Z: the shell gets its terminal back while the program is stopped; afterwards the
 // screen is drawn anew (the terminal may have changed size meanwhile).
 void TerminalHost::Suspend() {
-  if (!cursorResetCap_.empty()) WriteRaw(cursorResetCap_);
+  ResetCursorStyle();
   WriteRaw(kMetaSendsEscapeOff);
   endwin();
   if (haveSavedModes_) tcsetattr(ttyFd_, TCSADRAIN, &savedModes_);
@@ -518,10 +526,14 @@ void TerminalHost::ReadInput(int timeoutMs) {
   }
 }
 
+// How long to wait for the rest of what is pending before taking it as it stands.
+std::uint64_t TerminalHost::SequenceGapMs() const {
+  return static_cast<std::uint64_t>(pending_.size() == 1 ? kLoneEscMs : kSequenceGapMs);
+}
+
 void TerminalHost::DecodePending() {
   if (pending_.empty()) return;
-  int gap = pending_.size() == 1 ? kLoneEscMs : kSequenceGapMs;
-  bool timedOut = NowMs() - lastByteMs_ >= static_cast<std::uint64_t>(gap);
+  bool timedOut = NowMs() - lastByteMs_ >= SequenceGapMs();
   std::size_t consumed = 0;
   std::vector<std::uint16_t> keys = DecodeKeys(pending_, timedOut, consumed, decoderOptions_);
   pending_.erase(0, consumed);
@@ -534,8 +546,7 @@ void TerminalHost::DecodePending() {
 // How long to wait for input: no longer than until an incomplete sequence times out.
 int TerminalHost::InputTimeoutMs(int idleMs) {
   if (pending_.empty()) return idleMs;
-  int gap = pending_.size() == 1 ? kLoneEscMs : kSequenceGapMs;
-  std::uint64_t deadline = lastByteMs_ + static_cast<std::uint64_t>(gap);
+  std::uint64_t deadline = lastByteMs_ + SequenceGapMs();
   std::uint64_t now = NowMs();
   int left = deadline > now ? static_cast<int>(deadline - now) : 0;
   return std::min(idleMs, left);
@@ -606,8 +617,17 @@ pc::DosDrive& TerminalHost::Drive() {
 pc::PrinterDevice& TerminalHost::Printer(int port) {
   port = std::clamp(port, 1, 3);
   auto& printer = printers_[static_cast<std::size_t>(port - 1)];
-  if (!printer) printer = MakePrinterPort(port, PrinterTargetFor(port));
+  if (!printer) printer = MakePrinterPort(port, PrinterTargetFor(port), [this] { WhilePrinterBlocked(); });
   return *printer;
+}
+
+// A write waits on a slow target: show the screen (the print status) and take in the keys
+// typed meanwhile, so the Ctrl-C check sees them at the next write.
+void TerminalHost::WhilePrinterBlocked() {
+  Present();
+  HandleSignals();
+  ReadInput(0);
+  DecodePending();
 }
 
 void TerminalHost::TickPrinters() {

@@ -90,14 +90,17 @@ class TerminalHost final : public pc::Host {
   void DrawCell(int row, int column, std::uint8_t character, std::uint8_t attribute);
   void PlaceCursor(const pc::DisplaySnapshot& display);
   void DrawTooSmallNotice();
+  void ResetCursorStyle();
   int ColourPair(const CellStyle& style);
   void ReadInput(int timeoutMs);
+  std::uint64_t SequenceGapMs() const;
   void DecodePending();
   int InputTimeoutMs(int idleMs);
   void HandleSignals();
   void Resize();
   void Suspend();
   void TickPrinters();
+  void WhilePrinterBlocked();
   void WriteRaw(const std::string& bytes);
   void LeaveLastScreen(const pc::DisplaySnapshot& display);
 
@@ -122,8 +125,8 @@ class TerminalHost final : public pc::Host {
   std::vector<std::uint16_t> shown_;  // character and attribute of each cell on the terminal
   int shownRows_ = 0;
   int shownColumns_ = 0;
-  int cursorVisibility_ = -1;
-  int cursorStyle_ = -1;
+  int cursorVisibility_ = -1;  // shape shown: 0 hidden, 1 underline, 2 block
+  int cursorStyle_ = -1;       // shape last sent with Ss
   std::array<std::array<short, 8>, 16> pairs_{};  // colour pair of foreground, background
   short nextPair_ = 1;
 

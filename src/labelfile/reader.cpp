@@ -26,11 +26,14 @@ constexpr std::uint8_t kEndOfFile = 0x1A;
 
 using Line = pc::ShortString<MaxLineLength>;
 
-// The state of one read.
+// The state of one read. The comment is kept aside and the label's lines are emptied only
+// once a printable line is found, so a read that finds no label leaves the label in hand
+// (the one on screen, which a print run then prints) as it was.
 struct ReadState {
   bool printableFound = false;
   bool commentSeen = false;
   std::uint8_t count = 0;  // printable lines of the block being read
+  Line comment;            // the first comment of the block being read
 };
 
 bool IsLineStop(std::uint8_t c) { return c == kCarriageReturn || c == kLineFeed || c == kEndOfFile; }
@@ -38,6 +41,21 @@ bool IsLineStop(std::uint8_t c) { return c == kCarriageReturn || c == kLineFeed 
 // Marks every zero byte of x with its high bit; exact for the lowest zero byte.
 constexpr std::uint64_t ZeroBytes(std::uint64_t x) {
   return (x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL;
+}
+
+// The first `c` in [from, to), or `to`.
+const std::uint8_t* FindByte(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t c) {
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::uint64_t pattern = 0x0101010101010101ULL * c;
+    while (to - from >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, from, 8);
+      if (std::uint64_t hits = ZeroBytes(word ^ pattern)) return from + std::countr_zero(hits) / 8;
+      from += 8;
+    }
+  }
+  while (from < to && *from != c) ++from;
+  return from;
 }
 
 // The first CR, LF or 1Ah in [from, to), or `to`. Eight bytes at a time: label files are
@@ -61,6 +79,16 @@ const std::uint8_t* FindLineStop(const std::uint8_t* from, const std::uint8_t* t
 bool NextByteIs(pc::TextFile& file, std::uint8_t c) {
   if (file.position < file.filled) return file.buffer[file.position] == c;
   return pc::PeekTextByte(file) == c;
+}
+
+// Whether "!@" occurs in the line; most lines have no "!" at all.
+bool HasEmbeddedCommand(const Line& line) {
+  const std::uint8_t* p = line.begin();
+  const std::uint8_t* end = line.end();
+  while ((p = FindByte(p, end, '!')) != end) {
+    if (++p != end && *p == '@') return true;
+  }
+  return false;
 }
 
 // Reads one line: its first MaxLineLength characters are kept, the rest up to the line end
@@ -97,14 +125,17 @@ void SkipRestOfBlock(Line& line) {
 void ProcessLabelLine(const Line& line, ReadState& state) {
   if (line[0] == '.') {
     if (!state.commentSeen) {
-      labelBlock.comment = line;
+      state.comment = line;
       state.commentSeen = true;
     }
   } else if (line[0] == '@') {
     ExecuteColumnCommand(line);
   } else {
-    state.printableFound = true;
-    if (line.find("!@") != Line::npos) {
+    if (!state.printableFound) {
+      for (Line& l : labelBlock.lines) l.clear();
+      state.printableFound = true;
+    }
+    if (HasEmbeddedCommand(line)) {
       ExpandEmbeddedCommands(state.count + 1, line);
     } else {
       labelBlock.lines[state.count] = line;
@@ -115,7 +146,7 @@ void ProcessLabelLine(const Line& line, ReadState& state) {
 
 // Reads one block; its commands take effect, its printable lines go into the label.
 void ReadBlock(Line& line, ReadState& state) {
-  labelBlock.comment.clear();
+  state.comment.clear();
   state.commentSeen = false;
   state.count = 0;
   for (;;) {
@@ -144,7 +175,6 @@ void OpenLabelFile(const pc::String& name) {
 }
 
 void ReadNextLabel() {
-  for (Line& l : labelBlock.lines) l.clear();
   ReadState state;
   Line line;
   for (;;) {
@@ -154,6 +184,7 @@ void ReadNextLabel() {
   }
   ++labelNumber;
   labelBlock.lineCount = state.count;
+  labelBlock.comment = state.comment;
   app::RedrawView();
 }
 

@@ -29,6 +29,7 @@ struct Heap {
   std::unique_ptr<std::uint8_t[]> arena;
   std::size_t size = 0;
   std::map<std::size_t, std::size_t> freeBlocks;  // offset -> bytes
+  std::map<std::size_t, std::size_t> usedBlocks;  // offset -> bytes, to catch a wrong free
 };
 
 Heap& TheHeap() {
@@ -79,6 +80,7 @@ void* HeapAllocate(std::size_t size) {
     std::size_t offset = it->first, left = it->second - bytes;
     heap.freeBlocks.erase(it);
     if (left > 0) heap.freeBlocks[offset + bytes] = left;
+    heap.usedBlocks[offset] = bytes;
     std::uint8_t* block = heap.arena.get() + offset;
     STIKR_UNPOISON(block, bytes);
     return block;
@@ -93,7 +95,10 @@ void HeapFree(void* block, std::size_t size) {
   auto* p = static_cast<std::uint8_t*>(block);
   if (p < heap.arena.get() || p >= heap.arena.get() + heap.size) HeapFault("block outside the heap");
   std::size_t offset = static_cast<std::size_t>(p - heap.arena.get());
-  if (offset % kGranule != 0 || offset + bytes > heap.size) HeapFault("block not allocated from the heap");
+  auto used = heap.usedBlocks.find(offset);
+  if (used == heap.usedBlocks.end()) HeapFault("freeing a block that is not allocated");
+  if (used->second != bytes) HeapFault("freeing a block with another size than it was allocated with");
+  heap.usedBlocks.erase(used);
   InsertFree(heap, offset, bytes);
   STIKR_POISON(p, bytes);
 }
@@ -116,6 +121,7 @@ void ResetHeap(std::size_t bytes) {
   heap.size = bytes / kGranule * kGranule;
   heap.arena = std::make_unique<std::uint8_t[]>(heap.size + kGranule);
   heap.freeBlocks.clear();
+  heap.usedBlocks.clear();
   if (heap.size > 0) heap.freeBlocks[0] = heap.size;
   STIKR_POISON(heap.arena.get(), heap.size);
 }

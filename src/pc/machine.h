@@ -19,9 +19,11 @@ void WriteWord(std::uint16_t segment, std::uint16_t offset, std::uint16_t value)
 std::uint8_t* Linear(std::uint16_t segment, std::uint16_t offset);
 // True when the pointer lies in the colour adapter's memory (B800:0000..BFFF:000F).
 bool IsColorVideoMemory(const void* address);
-// Counts writes into colour video memory made while the display was active, that is while
-// the last status port read showed neither horizontal (bit 0) nor vertical (bit 3) retrace.
-// Only counted while interrupts are disabled or enabled alike; tests of snow handling read it.
+// Counts stores into colour video memory made with WriteByte or WriteWord while the display
+// was active, that is while the last status port read (3DAh or 3BAh; before any read the
+// display counts as active) showed neither horizontal (bit 0) nor vertical (bit 3) retrace.
+// Stores through Linear pointers and the BIOS's own stores are not counted; tests of snow
+// handling read it.
 std::uint64_t SnowyVideoWrites();
 void ResetSnowyVideoWrites();
 

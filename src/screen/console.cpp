@@ -105,14 +105,14 @@ void FillCells(const Console& c, std::uint8_t x, std::uint8_t y, std::size_t cou
     }
     return;
   }
-  auto word = static_cast<std::uint16_t>(ch | (attr << 8));
+  auto word = static_cast<std::uint16_t>(ch | (attr << 8));  // a cell as video memory holds it
   for (std::size_t i = 0; i < count; ++i, offset += 2) {
     WaitForRetrace();
     pc::WriteWord(c.segment, offset, word);
   }
 }
 
-void CopyCells(const Console& c, std::uint16_t from, std::uint16_t to, std::size_t count) {
+void MoveCells(const Console& c, std::uint16_t from, std::uint16_t to, std::size_t count) {
   if (!c.snow) {
     std::memmove(c.cells + to, c.cells + from, count * 2);
     return;
@@ -131,12 +131,12 @@ void ScrollUp(const Console& c) {
   if (width * 2 == c.stride) {
     // A full-width window is one block of rows.
     std::size_t rows = static_cast<std::size_t>(s.windowBottom - s.windowTop);
-    CopyCells(c, OffsetOf(c, 0, static_cast<std::uint8_t>(s.windowTop + 1)), OffsetOf(c, 0, s.windowTop),
+    MoveCells(c, OffsetOf(c, 0, static_cast<std::uint8_t>(s.windowTop + 1)), OffsetOf(c, 0, s.windowTop),
               rows * width);
   } else {
     for (int row = s.windowTop; row < s.windowBottom; ++row) {
       auto y = static_cast<std::uint8_t>(row);
-      CopyCells(c, OffsetOf(c, s.windowLeft, static_cast<std::uint8_t>(y + 1)), OffsetOf(c, s.windowLeft, y), width);
+      MoveCells(c, OffsetOf(c, s.windowLeft, static_cast<std::uint8_t>(y + 1)), OffsetOf(c, s.windowLeft, y), width);
     }
   }
   FillCells(c, s.windowLeft, s.windowBottom, width, ' ', s.textAttribute);
@@ -164,6 +164,34 @@ void Bell() {
   Sound(800);
   Delay(50);
   NoSound();
+}
+
+bool IsControl(std::uint8_t ch) { return ch == kBel || ch == kBs || ch == kLf || ch == kCr; }
+
+// A run of glyphs: as many as fit go into the cursor's row at once.
+void PutGlyphs(Console& c, const std::uint8_t* text, std::size_t count) {
+  while (count > 0) {
+    std::size_t room = static_cast<std::size_t>(consoleState.windowRight - c.x + 1);
+    std::size_t n = std::min(count, room);
+    if (c.snow) {
+      for (std::size_t i = 0; i < n; ++i) PutGlyph(c, text[i]);
+    } else {
+      std::uint8_t* cell = c.cells + OffsetOf(c, c.x, c.y);
+      std::uint8_t attr = consoleState.textAttribute;
+      for (std::size_t i = 0; i < n; ++i) {
+        cell[2 * i] = text[i];
+        cell[2 * i + 1] = attr;
+      }
+      if (n < room) {
+        c.x = static_cast<std::uint8_t>(c.x + n);
+      } else {
+        c.x = consoleState.windowLeft;
+        LineFeed(c);
+      }
+    }
+    text += n;
+    count -= n;
+  }
 }
 
 void Put(Console& c, std::uint8_t ch) {
@@ -203,6 +231,18 @@ void EchoErase() {
   Console c = Open();
   EraseBack(c);
   Close(c);
+}
+
+void PutText(Console& c, std::string_view text) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t run = i;
+    while (run < text.size() && !IsControl(bytes[run])) ++run;
+    PutGlyphs(c, bytes + i, run - i);
+    if (run < text.size()) Put(c, bytes[run++]);
+    i = run;
+  }
 }
 
 void SetTextMode3() {
@@ -291,7 +331,7 @@ void WriteChar(std::uint8_t ch) {
 
 void Write(std::string_view text) {
   Console c = Open();
-  for (char ch : text) Put(c, static_cast<std::uint8_t>(ch));
+  PutText(c, text);
   Close(c);
 }
 
@@ -313,7 +353,7 @@ void WriteLn() { Write("\r\n"); }
 
 void WriteLn(std::string_view text) {
   Console c = Open();
-  for (char ch : text) Put(c, static_cast<std::uint8_t>(ch));
+  PutText(c, text);
   Put(c, kCr);
   Put(c, kLf);
   Close(c);

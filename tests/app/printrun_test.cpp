@@ -54,6 +54,14 @@ class PrintRunTest : public PrinterDoubleFixture {
     dialogs::printerOutput = {};
     dialogs::OpenPrinterPort(1);
   }
+  // The program's globals back to their start values for the tests that follow in this process.
+  void TearDown() override {
+    dialogs::printerOutput = {};
+    dialogs::printerNumber = 1;
+    labelfile::labelBlock = {};
+    labelfile::labelSettings = {};
+    PrinterDoubleFixture::TearDown();
+  }
 
   void Hold(const Label& label) {
     labelfile::labelBlock = {};

@@ -24,6 +24,12 @@ class PrintMenuTest : public PrinterDoubleFixture {
     dialogs::printerOutput = {};
     dialogs::OpenPrinterPort(1);
   }
+  // The program's globals back to their start values for the tests that follow in this process.
+  void TearDown() override {
+    dialogs::printerOutput = {};
+    dialogs::printerNumber = 1;
+    PrinterDoubleFixture::TearDown();
+  }
 };
 
 struct MenuCase {

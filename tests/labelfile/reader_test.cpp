@@ -92,6 +92,7 @@ TEST_F(ReaderTest, AFullLabelSkipsTheRestOfItsBlockUninterpreted) {
   EXPECT_EQ(All("1\r\n2\r\n3\r\n4\r\n5\r\n@M20\r\n@X\r\n.late\r\n6\r\n\r\nX\r\n"),
             (std::vector<Label>{{1, {"1", "2", "3", "4", "5"}, ""}, {2, {"X"}, ""}}));
   EXPECT_EQ(labelSettings.leftMargin, 0);
+  for (std::size_t i = 1; i < 15; ++i) EXPECT_EQ(labelBlock.lines[i].str(), "") << i;
 }
 
 TEST_F(ReaderTest, AHeightCommandInsideABlockEndsItAtOnce) {
@@ -181,14 +182,16 @@ TEST_F(ReaderTest, AFileWithoutPrintableLinesHasNoLabelAndDrawsNothing) {
   for (int row = 4; row <= 25; ++row) EXPECT_EQ(Row(row), "") << row;
 }
 
-TEST_F(ReaderTest, AfterTheLastLabelAReadFindsNothingAndTheScreenStays) {
-  Open("A\r\nB\r\n\r\n@L4\r\n.x\r\n\r\n\r\n");
+TEST_F(ReaderTest, AfterTheLastLabelAReadFindsNothingAndTheLabelInHandStays) {
+  Open(".first\r\nA\r\nB\r\n\r\n@L4\r\n.x\r\n\r\n\r\n");
   labelfile::ReadNextLabel();
   EXPECT_EQ(Row(8), "A");
   EXPECT_FALSE(labelfile::AtEndOfLabelFile());
   labelfile::ReadNextLabel();
-  EXPECT_EQ(labelNumber, 1);
-  EXPECT_EQ(labelBlock.lineCount, 2);
+  // What is printed now is what the screen still shows.
+  EXPECT_EQ(Current(), (Label{1, {"A", "B"}, ".first"}));
+  EXPECT_EQ(labelBlock.lines[2].str(), "");
+  EXPECT_EQ(Row(6), ".first");
   EXPECT_EQ(Row(8), "A");
   EXPECT_EQ(Row(9), "B");
   EXPECT_EQ(labelSettings.labelHeight, 4);

@@ -134,4 +134,16 @@ TEST_F(HeapTest, FreeingNullOrNothingChangesNothing) {
   EXPECT_EQ(pc::MaxAvail(), 512u);
 }
 
+TEST(HeapDeathTest, AWrongFreeStopsAtOnceInsteadOfCorruptingTheHeap) {
+  pc::ResetHeap(512);
+  void* a = pc::HeapAllocate(64);
+  void* b = pc::HeapAllocate(64);
+  EXPECT_DEATH(pc::HeapFree(a, 128), "another size");
+  EXPECT_DEATH(pc::HeapFree(static_cast<char*>(a) + 8, 8), "not allocated");
+  pc::HeapFree(b, 64);
+  EXPECT_DEATH(pc::HeapFree(b, 64), "not allocated");
+  int outside = 0;
+  EXPECT_DEATH(pc::HeapFree(&outside, 8), "outside the heap");
+}
+
 }  // namespace

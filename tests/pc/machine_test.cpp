@@ -182,6 +182,26 @@ TEST_F(MachineTest, WaitPresentsTheScreenThenTakesTheScriptedKey) {
   EXPECT_THROW(pc::KeyboardWaitAndRemove(), stikrtest::ScriptExhausted);
 }
 
+// A host whose first wait ends without a key, as when a signal interrupts it.
+class InterruptedWaitHost : public stikrtest::ScriptedHost {
+ public:
+  using ScriptedHost::ScriptedHost;
+  int waits = 0;
+  void WaitForKey() override {
+    if (++waits > 1) ScriptedHost::WaitForKey();
+  }
+};
+
+TEST_F(MachineTest, AWaitThatEndsWithoutAKeyPresentsAndWaitsAgain) {
+  InterruptedWaitHost host(DriveRoot(), DriveRoot(), Temp().Path());
+  host.Script({Key('w')});
+  pc::SetHost(&host);
+  EXPECT_EQ(pc::KeyboardWaitAndRemove(), Key('w'));
+  EXPECT_EQ(host.waits, 2);
+  EXPECT_EQ(host.presents, 2u);
+  pc::SetHost(&Host());
+}
+
 TEST_F(MachineTest, KeysTypedAheadArriveWithThePreviousOne) {
   Script({Key('p'), stikrtest::Ahead(stikrtest::Esc), Key('q')});
   EXPECT_EQ(pc::KeyboardWaitAndRemove(), Key('p'));

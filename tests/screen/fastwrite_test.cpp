@@ -182,11 +182,36 @@ TEST_F(FastWriteTest, SnowyCgaWritesOnlyDuringRetrace) {
   EXPECT_GT(pc::SnowyVideoWrites(), 0u);
 }
 
-TEST_F(FastWriteTest, SnowFreeAdaptersWriteAtOnce) {
-  UseVideo({.adapter = pc::Adapter::MDA, .mode = 7});
-  consoleState.snowCheck = true;  // never applies to B000h
-  screen::WriteCells("mono", 1, 1, 0x07);
-  EXPECT_EQ(CharAt(4, 1), 'o');
+// The status port's cycle after an action, from a freshly reset machine: equal to the
+// cycle after doing nothing exactly when the action never read the port.
+std::vector<std::uint8_t> StatusCycleAfter(const pc::VideoConfig& config, bool snowCheck,
+                                           void (*action)()) {
+  pc::ResetMachine();
+  pc::ConfigureVideo(config);
+  screen::RefreshVideoState();
+  consoleState.snowCheck = snowCheck;
+  action();
+  std::vector<std::uint8_t> cycle;
+  for (int i = 0; i < 32; ++i) cycle.push_back(pc::InPort(0x3DA));
+  return cycle;
+}
+
+void Nothing() {}
+void WriteFour() { screen::WriteCells("four", 1, 1, 0x07); }
+void CopyFour() {
+  std::uint8_t cells[8] = {'a', 7, 'b', 7, 'c', 7, 'd', 7};
+  screen::CopyCells(cells, pc::Linear(screen::videoSegment, 0), 4);
+}
+
+TEST_F(FastWriteTest, OnlyASnowyCgaWaitsForRetrace) {
+  const pc::VideoConfig mda{.adapter = pc::Adapter::MDA, .mode = 7};
+  const pc::VideoConfig cga{.adapter = pc::Adapter::CGA, .mode = 3};
+  const auto idle = StatusCycleAfter(cga, false, Nothing);
+  EXPECT_EQ(StatusCycleAfter(mda, true, WriteFour), idle);  // B000h never waits
+  EXPECT_EQ(StatusCycleAfter(cga, false, WriteFour), idle);
+  EXPECT_EQ(StatusCycleAfter(cga, false, CopyFour), idle);
+  EXPECT_NE(StatusCycleAfter(cga, true, WriteFour), idle);
+  EXPECT_NE(StatusCycleAfter(cga, true, CopyFour), idle);
   EXPECT_TRUE(pc::InterruptsEnabled());
 }
 

@@ -14,11 +14,12 @@
 //   EXPECT_NE(result.printed[1].find("Ann Smith"), std::string::npos);   // LPT1
 //   EXPECT_EQ(result.screens.at(0).Trimmed(4), "C:\\LABELS\\STIKR.LBL");  // first key wait
 //
-// Each Run() forks; the child installs a ScriptedHost over the run's directory, powers the
-// PC on afresh (memory, video, heap, exit procedures; program globals are not touched, so a
-// test binary should not have run the program in its own process), sets the command line
-// and runs the entry point. It ends at a Halt (EndedBy::Halt), when the entry point returns
-// (EndedBy::Returned; the exit procedures then run as they do after the real main), when
+// Each Run() forks, from a process forked before the first test ran, so the program's
+// globals are at their initial values even when unit tests in the same binary changed them.
+// The child installs a ScriptedHost over the run's directory, powers the PC on afresh
+// (memory, video, heap, exit procedures; program globals are not touched), sets the command
+// line and runs the entry point. It ends at a Halt (EndedBy::Halt), when the entry point
+// returns (EndedBy::Returned; the exit procedures then run as after the real main), when
 // the program waits for a key the script does not have (EndedBy::ScriptExhausted), by a
 // crash (EndedBy::Crashed) or after the time-out (EndedBy::Timeout, the child is killed).
 // Assertions inside the child are not reported: check the result in the parent.
@@ -82,20 +83,22 @@ class ProgramRun {
   const TempDir& Temp() const { return temp_; }
   RunResult Run();
 
- private:
-  void RunChild(const std::string& resultFile);
-  RunResult ReadResult(const std::string& resultFile);
+  // What the child needs to know.
+  struct Spec {
+    std::string tempDir, cwd, resultFile;
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> env;
+    std::vector<ScriptKey> keys;
+    pc::DateTime clock;
+    std::array<std::string, 4> printers;
+    pc::VideoConfig video;
+    std::size_t heapBytes = 256 * 1024;
+    EntryPoint entry = nullptr;
+  };
 
+ private:
   TempDir temp_;
-  std::string cwd_;
-  std::vector<std::string> args_;
-  std::vector<std::pair<std::string, std::string>> env_;
-  std::vector<ScriptKey> keys_;
-  pc::DateTime clock_;
-  std::array<std::string, 4> printers_;
-  pc::VideoConfig video_;
-  std::size_t heapBytes_ = 256 * 1024;
-  EntryPoint entry_;
+  Spec spec_;
   int timeoutSeconds_ = 20;
 };
 

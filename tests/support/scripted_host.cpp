@@ -247,12 +247,18 @@ void ScriptedHost::DeliverAtWait() {
 void ScriptedHost::WaitForKey() { DeliverAtWait(); }
 
 // A poll right after the idle call is the polling wait of a key reader; any other poll
-// (a check for a key while working) gets only what is already queued. A long run of
-// fruitless polls also counts as a wait, so a polling loop cannot spin for ever.
+// (a check for a key while working) gets only what is already queued. Ten million polls in
+// a row on an empty queue also count as a wait, so a loop that polls without the idle call
+// cannot spin for ever.
 void ScriptedHost::PollKeys() {
-  bool waiting = idleBeforePoll_ || ++emptyPolls_ > 100000;
+  constexpr std::uint64_t kSpinningPolls = 10'000'000;
+  bool idle = idleBeforePoll_;
   idleBeforePoll_ = false;
-  if (waiting && pc::PendingKeys() == 0) DeliverAtWait();
+  if (pc::PendingKeys() != 0) {
+    emptyPolls_ = 0;
+    return;
+  }
+  if (idle || ++emptyPolls_ >= kSpinningPolls) DeliverAtWait();
 }
 
 void ScriptedHost::Idle() {

@@ -10,8 +10,13 @@
 //     EXPECT_EQ(stikrtest::Screen::Capture().Row(25), "...");
 //   }
 //
-// When the code waits for a key and the script is empty, the host throws ScriptExhausted,
-// so no test hangs. pc::Halt throws pc::HaltSignal (see PcTest::HaltCode).
+// A key wait is a keyboard read that finds the queue empty (pc::KeyboardWaitAndRemove) or a
+// peek right after the DOS idle call (the polling loop of a key reader); each wait delivers
+// the next script entry (with the entries marked Ahead after it). Any other peek, such as a
+// check for Esc while printing, sees only what is queued already. When the code waits and
+// the script is empty, the host throws ScriptExhausted, so no test hangs. Each wait takes
+// keyWaitMs of virtual time; SleepMs advances the virtual clock instead of sleeping.
+// pc::Halt throws pc::HaltSignal (see PcTest::HaltCode).
 #pragma once
 
 #include <gtest/gtest.h>

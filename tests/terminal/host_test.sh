@@ -68,6 +68,29 @@ ctrl_break_keeps_running() {
 }
 t_check "SIGINT and Ctrl-C do not end the program" ctrl_break_keeps_running
 
+cursor_follows() {
+  t_send keys Escape
+  t_wait_text keys " Quit? " 2000 || { t_show keys; return 1; }
+  sleep 0.1
+  # " Quit?  (y/[n])" is 15 characters: the cursor waits after it, visible.
+  t_equal "15,24,1" "$(t_tmux display-message -p -t keys '#{cursor_x},#{cursor_y},#{cursor_flag}')" || return 1
+  t_send keys n
+  t_wait_text keys "Ruler Esc-exit" 2000 || return 1
+  t_send keys m
+  t_wait_text keys "New left Margin" 2000 || { t_show keys; return 1; }
+  t_type keys 12
+  sleep 0.2
+  local at row prefix
+  at="$(t_tmux display-message -p -t keys '#{cursor_x},#{cursor_y}')"
+  row="$(t_row keys 25)"
+  prefix="${row%%12*}"
+  t_send keys Enter
+  t_wait_text keys "Ruler Esc-exit" 2000 || return 1
+  # Right after the echoed entry.
+  t_equal "$(( ${#prefix} + 2 )),24" "$at"
+}
+t_check "the terminal cursor stands where the program's cursor is" cursor_follows
+
 resize_handled() {
   t_tmux resize-window -t keys -x 70 -y 20
   t_wait_text keys "needs a terminal of at least 80 x 25" 2000 || { t_show keys; return 1; }

@@ -6,6 +6,8 @@
 #   t_wait_text NAME TEXT [TIMEOUT_MS]    t_send NAME KEYS...    t_exit_code NAME
 #   t_check "what" CONDITION...           t_done   (prints the summary, sets the exit code)
 #   t_capture NAME / t_capture_attrs NAME / t_row NAME N / t_highlights   (reading the pane)
+#   t_wait_exit NAME [TIMEOUT_MS]  t_modes_restored NAME  t_program_pid NAME  t_type NAME TEXT
+# T_TERM (default screen) is the terminal type the program is told; LANG is C.UTF-8.
 #
 # Every session runs on a private tmux server (its own socket, no configuration file), so
 # the tests neither see nor disturb anybody's tmux.
@@ -23,7 +25,12 @@ T_TERM="${T_TERM:-screen}"
 
 t_cleanup() {
   tmux -S "$T_SOCKET" kill-server >/dev/null 2>&1
-  rm -rf "$T_DIR"
+  # The panes' shells may still be writing their last files for a moment.
+  local try
+  for try in 1 2 3 4 5 6 7 8 9 10; do
+    rm -rf "$T_DIR" 2>/dev/null && break
+    sleep 0.1
+  done
 }
 trap t_cleanup EXIT
 
@@ -112,11 +119,22 @@ t_modes_restored() {
   [ -s "$T_DIR/$1.stty-before" ] && cmp -s "$T_DIR/$1.stty-before" "$T_DIR/$1.stty-after"
 }
 
-# The pid of the program running in the pane (the pane's shell has it as its only child).
+# The pid of the program running in the pane: the only child of the pane's shell (found
+# through /proc, so that no process tools are needed).
 t_program_pid() {
-  local shell_pid
+  local shell_pid stat line rest
   shell_pid="$(t_tmux display-message -p -t "$1" '#{pane_pid}')"
-  pgrep -P "$shell_pid" -f "$T_BINARY" | head -n 1
+  for stat in /proc/[0-9]*/stat; do
+    { read -r line <"$stat"; } 2>/dev/null || continue
+    rest="${line##*) }"  # after the command name: state, parent pid, ...
+    set -- $rest
+    if [ "${2:-}" = "$shell_pid" ]; then
+      stat="${stat#/proc/}"
+      echo "${stat%/stat}"
+      return 0
+    fi
+  done
+  return 1
 }
 
 # The highlighted runs of a line captured with t_row_attrs, separated by "|": cells shown in

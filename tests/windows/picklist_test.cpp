@@ -243,7 +243,6 @@ TEST_F(PickListTest, UnframedWindowUsesTheWholeRectangle) {
 
 TEST_F(PickListTest, NothingToShowIsFalseAndDrawsNothing) {
   Screen before = Screen::Capture();
-  std::size_t freeBefore = pc::MemAvail();
   std::uint16_t cur = 5;
   std::uint8_t key = 0x42;
   EXPECT_FALSE(Run(0, cur, key));
@@ -255,7 +254,6 @@ TEST_F(PickListTest, NothingToShowIsFalseAndDrawsNothing) {
   EXPECT_EQ(key, 0x42);
   EXPECT_EQ(Screen::Capture().cells, before.cells);
   EXPECT_EQ(itemCalls, 0);
-  (void)freeBefore;
 }
 
 TEST_F(PickListTest, NoRoomForTheStackNodeDisposesTheWindow) {
