@@ -250,6 +250,11 @@ pc::String EntryText(std::uint16_t i) {
 
 int PickFile(const pc::String& spec, pc::String& name) {
   pc::String s = labelfile::UpperCase(spec);
+  // The drive reads "/" as "\"; so must the splitting into directory and name below, or a
+  // file chosen from "/HOME/ANN/*.LBL" would be joined to the wrong directory.
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '/') s[i] = '\\';
+  }
   name.clear();
   pc::String mask = AddAllMask(s);
   if (!s.empty() && !HasWildcards(s)) {

@@ -229,8 +229,6 @@ TEST(KeyLoop, MarginEntryHoldsThroughAReload) {
   RunResult r = run.Run();
   ExpectQuitWithZero(r);
   EXPECT_EQ(r.bells, 2u) << "both refusals beep";
-  std::vector<std::string> margins;
-  for (const Screen& s : r.screens) margins.push_back(s.Trimmed(5).substr(0, 16));
   ASSERT_GE(r.screens.size(), 3u);
   EXPECT_EQ(r.screens[0].Trimmed(5), "Lbl# 1    Margin 5    Lines/Skip 5/1    Attr D");
   const Screen& afterReload = r.screens[r.screens.size() - 2];

@@ -130,6 +130,17 @@ TEST_F(PickerTest, SubdirectoriesAreEnteredAndLeftThroughTheirParentEntry) {
   EXPECT_EQ(listings[4].title, " C:\\LBL\\*.LBL ");
 }
 
+// A pattern written with "/", as a Linux user types it, lists and joins like "\".
+TEST_F(PickerTest, SlashesAreReadAsBackslashes) {
+  File("LBL/MY.LBL", "x");
+  Keys().Script({stikrtest::Down, stikrtest::Enter});
+  std::string name;
+  EXPECT_EQ(Pick("/lbl/*.lbl", name), 0);
+  EXPECT_EQ(name, "\\LBL\\MY.LBL");
+  ASSERT_EQ(listings.size(), 2u);
+  EXPECT_EQ(listings[0].title, " \\LBL\\*.LBL ");
+}
+
 TEST_F(PickerTest, RelativeParentsAreClimbedAndResolved) {
   File("TOP/MID/LOW/X.LBL", "x");
   File("TOP/T.LBL", "x");
