@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <optional>
 #include <cstdlib>
 #include <vector>
 
@@ -89,10 +90,14 @@ void WaitWritable(int fd, const WhileBlocked& whileBlocked) {
   }
 }
 
-bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t count, const WhileBlocked& whileBlocked) {
-  SigpipeGuard guard;
+// Only a pipe can raise SIGPIPE, and a regular file never makes a write wait: a file is
+// written without the guard's and the wait's extra system calls per line.
+bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t count, bool isPipe, bool canBlock,
+              const WhileBlocked& whileBlocked) {
+  std::optional<SigpipeGuard> guard;
+  if (isPipe) guard.emplace();
   while (count > 0) {
-    WaitWritable(fd, whileBlocked);
+    if (canBlock) WaitWritable(fd, whileBlocked);
     ssize_t n = write(fd, bytes, count);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -141,7 +146,7 @@ class PrinterPort final : public pc::PrinterDevice {
   int Write(const std::uint8_t* bytes, std::size_t count) override {
     if (fd_ < 0 && !OpenTarget()) return ErrorCode();
     wroteSinceTick_ = true;
-    if (!WriteAll(fd_, bytes, count, whileBlocked_)) {
+    if (!WriteAll(fd_, bytes, count, kind_ == Kind::Pipe, kind_ != Kind::File, whileBlocked_)) {
       CloseTarget(false);
       return ErrorCode();
     }
