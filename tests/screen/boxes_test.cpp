@@ -13,27 +13,16 @@
 #include "screen/display.h"
 #include "screen/fastwrite.h"
 #include "support/scripted_host.h"
+#include "video_fixture.h"
 
 namespace {
 
-class BoxesTest : public stikrtest::ScriptedPcFixture {
+class BoxesTest : public stikrtest::VideoFixture {
  protected:
   void SetUp() override {
-    stikrtest::ScriptedPcFixture::SetUp();
+    stikrtest::VideoFixture::SetUp();
     UseVideo({});
     screen::FrameChars = {0xC9, 0xC8, 0xBB, 0xBC, 0xCD, 0xBA};
-  }
-  void UseVideo(pc::VideoConfig config) {
-    pc::ConfigureVideo(config);
-    screen::RefreshVideoState();
-  }
-  std::uint8_t CharAt(int column, int row) {
-    return pc::ReadByte(screen::videoSegment,
-                        static_cast<std::uint16_t>(((row - 1) * screen::screenColumns + column - 1) * 2));
-  }
-  std::uint8_t AttrAt(int column, int row) {
-    return pc::ReadByte(screen::videoSegment,
-                        static_cast<std::uint16_t>(((row - 1) * screen::screenColumns + column - 1) * 2 + 1));
   }
   std::string RowText(int row, int from, int to) {
     std::string s;

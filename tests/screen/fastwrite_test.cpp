@@ -11,25 +11,14 @@
 #include "screen/console.h"
 #include "screen/display.h"
 #include "support/scripted_host.h"
+#include "video_fixture.h"
 
 namespace {
 
 using screen::consoleState;
 
-class FastWriteTest : public stikrtest::ScriptedPcFixture {
+class FastWriteTest : public stikrtest::VideoFixture {
  protected:
-  void UseVideo(pc::VideoConfig config) {
-    pc::ConfigureVideo(config);
-    screen::RefreshVideoState();
-  }
-  std::uint8_t CharAt(int column, int row) {
-    return pc::ReadByte(screen::videoSegment,
-                        static_cast<std::uint16_t>(((row - 1) * screen::screenColumns + column - 1) * 2));
-  }
-  std::uint8_t AttrAt(int column, int row) {
-    return pc::ReadByte(screen::videoSegment,
-                        static_cast<std::uint16_t>(((row - 1) * screen::screenColumns + column - 1) * 2 + 1));
-  }
   void SetMode(std::uint8_t mode) {
     consoleState.videoMode = static_cast<std::uint16_t>((consoleState.videoMode & 0xFF00) | mode);
   }
