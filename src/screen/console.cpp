@@ -1,6 +1,7 @@
 #include "screen/console.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "pc/machine.h"
@@ -86,6 +87,17 @@ std::uint16_t OffsetOf(const Console& c, std::uint8_t x, std::uint8_t y) {
   return static_cast<std::uint16_t>(y * c.stride + x * 2);
 }
 
+// Stores `count` cells from `cell` on, cell i being cellAt(i) (character low, attribute
+// high, as video memory holds it). Whole 16-bit stores let the compiler write wide runs.
+template <typename CellAt>
+void StoreCells(std::uint8_t* cell, std::size_t count, CellAt cellAt) {
+  static_assert(std::endian::native == std::endian::little, "cells are stored as x86 words");
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint16_t word = cellAt(i);
+    std::memcpy(cell + 2 * i, &word, 2);
+  }
+}
+
 // On a CGA without a snow-free ROM each access to video memory waits for a retrace.
 void WaitForRetrace() {
   while (pc::InPort(kCgaStatusPort) & 0x01) {
@@ -97,15 +109,11 @@ void WaitForRetrace() {
 void FillCells(const Console& c, std::uint8_t x, std::uint8_t y, std::size_t count, std::uint8_t ch,
                std::uint8_t attr) {
   std::uint16_t offset = OffsetOf(c, x, y);
+  auto word = static_cast<std::uint16_t>(ch | (attr << 8));  // a cell as video memory holds it
   if (!c.snow) {
-    std::uint8_t* cell = c.cells + offset;
-    for (std::size_t i = 0; i < count; ++i) {
-      cell[2 * i] = ch;
-      cell[2 * i + 1] = attr;
-    }
+    StoreCells(c.cells + offset, count, [word](std::size_t) { return word; });
     return;
   }
-  auto word = static_cast<std::uint16_t>(ch | (attr << 8));  // a cell as video memory holds it
   for (std::size_t i = 0; i < count; ++i, offset += 2) {
     WaitForRetrace();
     pc::WriteWord(c.segment, offset, word);
@@ -166,7 +174,8 @@ void Bell() {
   NoSound();
 }
 
-bool IsControl(std::uint8_t ch) { return ch == kBel || ch == kBs || ch == kLf || ch == kCr; }
+constexpr std::uint32_t kControlMask = (1u << kBel) | (1u << kBs) | (1u << kLf) | (1u << kCr);
+bool IsControl(std::uint8_t ch) { return ch < 32 && ((kControlMask >> ch) & 1u) != 0; }
 
 // A run of glyphs: as many as fit go into the cursor's row at once.
 void PutGlyphs(Console& c, const std::uint8_t* text, std::size_t count) {
@@ -176,12 +185,9 @@ void PutGlyphs(Console& c, const std::uint8_t* text, std::size_t count) {
     if (c.snow) {
       for (std::size_t i = 0; i < n; ++i) PutGlyph(c, text[i]);
     } else {
-      std::uint8_t* cell = c.cells + OffsetOf(c, c.x, c.y);
-      std::uint8_t attr = consoleState.textAttribute;
-      for (std::size_t i = 0; i < n; ++i) {
-        cell[2 * i] = text[i];
-        cell[2 * i + 1] = attr;
-      }
+      auto high = static_cast<std::uint16_t>(consoleState.textAttribute << 8);
+      StoreCells(c.cells + OffsetOf(c, c.x, c.y), n,
+                 [text, high](std::size_t i) { return static_cast<std::uint16_t>(high | text[i]); });
       if (n < room) {
         c.x = static_cast<std::uint8_t>(c.x + n);
       } else {
@@ -233,12 +239,25 @@ void EchoErase() {
   Close(c);
 }
 
+// The end of the run of glyphs from `from`: the first control character the console acts
+// on, or `size`. Eight bytes are looked at at once while none of them is below 20h.
+std::size_t GlyphRunEnd(const std::uint8_t* bytes, std::size_t from, std::size_t size) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  std::size_t i = from;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    if (((word - 0x20 * kOnes) & ~word & kHighs) != 0) break;  // some byte is below 20h
+  }
+  while (i < size && !IsControl(bytes[i])) ++i;
+  return i;
+}
+
 void PutText(Console& c, std::string_view text) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   std::size_t i = 0;
   while (i < text.size()) {
-    std::size_t run = i;
-    while (run < text.size() && !IsControl(bytes[run])) ++run;
+    std::size_t run = GlyphRunEnd(bytes, i, text.size());
     PutGlyphs(c, bytes + i, run - i);
     if (run < text.size()) Put(c, bytes[run++]);
     i = run;

@@ -270,6 +270,18 @@ TEST_F(ConsoleTest, OtherBytesAreWrittenAsGlyphs) {
   EXPECT_EQ(WhereX(), 11);
 }
 
+// Long runs are scanned for control characters several bytes at a time: a CR, LF or BS
+// anywhere in a long text, among glyphs below 20h and above 7Fh, still acts.
+TEST_F(ConsoleTest, ControlCharactersDeepInALongTextAct) {
+  GotoXY(1, 1);
+  std::string text = "0123456789\x1B\xC4" "ABCDEFGHIJ\rxy\n" + std::string(20, 'z') + "\x01\bQ";
+  Write(text);
+  EXPECT_EQ(RowText(1, 1, 23), "xy23456789\x1B\xC4" "ABCDEFGHIJ ");
+  EXPECT_EQ(RowText(2, 1, 24), "  " + std::string(20, 'z') + "Q ");
+  EXPECT_EQ(WhereX(), 24);
+  EXPECT_EQ(WhereY(), 2);
+}
+
 TEST_F(ConsoleTest, ClrScrBlanksOnlyTheWindowAndHomesTheCursor) {
   FillScreen();
   SetWindow(11, 6, 20, 8);
