@@ -15,8 +15,7 @@ fi
 # The whole program is instrumented for coverage and the sanitizers, not only the target.
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSTIKR_FUZZ=ON -DSTIKR_SANITIZE=ON -DSTIKR_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" \
-  -DCMAKE_CXX_COMPILER_LAUNCHER="$root/tests/fuzz/keep_warnings.sh" >/dev/null
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target label_reader_fuzz
 
 work=$(mktemp -d)

@@ -127,9 +127,11 @@ bool Screen::Contains(std::string_view text) const {
 std::string Screen::Dump() const {
   std::string s;
   for (int r = 1; r <= rows; ++r) {
-    char label[16];
-    std::snprintf(label, sizeof label, "%2d|", r);
-    s += label + Trimmed(r) + "\n";
+    if (r < 10) s += ' ';
+    s += std::to_string(r);
+    s += '|';
+    s += Trimmed(r);
+    s += '\n';
   }
   return s;
 }
