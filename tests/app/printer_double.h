@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/printmenu.h"
 #include "pc/dos.h"
+#include "screen/console.h"
+#include "screen/display.h"
 #include "support/scripted_host.h"
 
 namespace stikrtest {
@@ -67,6 +70,29 @@ class PrinterDoubleFixture : public ScriptedPcFixture {
 
  private:
   std::unique_ptr<PrinterDoubleHost> doubles_;
+};
+
+// The screen layer started and the printer port on LPT1, as start-up leaves them; the
+// port's globals go back to their start values for the tests that follow in this process.
+class PrinterPortFixture : public PrinterDoubleFixture {
+ protected:
+  void SetUp() override {
+    PrinterDoubleFixture::SetUp();
+    screen::ConsoleStart();
+    screen::InitScreenLayer();
+    ResetPort();
+    dialogs::OpenPrinterPort(1);
+  }
+  void TearDown() override {
+    ResetPort();
+    PrinterDoubleFixture::TearDown();
+  }
+
+ private:
+  static void ResetPort() {
+    dialogs::printerOutput = {};
+    dialogs::printerNumber = 1;
+  }
 };
 
 }  // namespace stikrtest

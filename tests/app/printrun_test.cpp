@@ -15,7 +15,7 @@
 
 namespace {
 
-using stikrtest::PrinterDoubleFixture;
+using stikrtest::PrinterPortFixture;
 using stikrtest::Screen;
 
 const std::string kReset = "\x1B@";
@@ -42,25 +42,18 @@ struct Label {
   int skip = 1;
 };
 
-class PrintRunTest : public PrinterDoubleFixture {
+class PrintRunTest : public PrinterPortFixture {
  protected:
   void SetUp() override {
-    PrinterDoubleFixture::SetUp();
-    screen::ConsoleStart();
-    screen::InitScreenLayer();
+    PrinterPortFixture::SetUp();
     labelfile::labelBlock = {};
     labelfile::labelSettings = {};
-    dialogs::printerNumber = 1;
-    dialogs::printerOutput = {};
-    dialogs::OpenPrinterPort(1);
   }
-  // The program's globals back to their start values for the tests that follow in this process.
+  // The label's globals back to their start values for the tests that follow in this process.
   void TearDown() override {
-    dialogs::printerOutput = {};
-    dialogs::printerNumber = 1;
     labelfile::labelBlock = {};
     labelfile::labelSettings = {};
-    PrinterDoubleFixture::TearDown();
+    PrinterPortFixture::TearDown();
   }
 
   void Hold(const Label& label) {

@@ -14,23 +14,7 @@ namespace {
 
 using namespace stikrtest;
 
-class PrintMenuTest : public PrinterDoubleFixture {
- protected:
-  void SetUp() override {
-    PrinterDoubleFixture::SetUp();
-    screen::ConsoleStart();
-    screen::InitScreenLayer();
-    dialogs::printerNumber = 1;
-    dialogs::printerOutput = {};
-    dialogs::OpenPrinterPort(1);
-  }
-  // The program's globals back to their start values for the tests that follow in this process.
-  void TearDown() override {
-    dialogs::printerOutput = {};
-    dialogs::printerNumber = 1;
-    PrinterDoubleFixture::TearDown();
-  }
-};
+class PrintMenuTest : public PrinterPortFixture {};
 
 struct MenuCase {
   const char* name;
