@@ -15,14 +15,7 @@ class EmbeddedTest : public LabelTest {
  protected:
   void SetUp() override {
     LabelTest::SetUp();
-    pc::DateTime t;
-    t.year = 1990;
-    t.month = 1;
-    t.day = 5;
-    t.dayOfWeek = 5;
-    t.hour = 9;
-    t.minute = 5;
-    SetClock(t);
+    SetClock({.year = 1990, .month = 1, .day = 5, .dayOfWeek = 5, .hour = 9, .minute = 5});
   }
   std::string Expand(const std::string& line, int position = 3) {
     labelfile::labelBlock.lines[position - 1].clear();
@@ -87,13 +80,7 @@ TEST_F(EmbeddedTest, ItAppendsToWhatThePositionHolds) {
 
 TEST_F(EmbeddedTest, EachExpansionReadsTheClock) {
   EXPECT_EQ(Expand("!@TIME !@TIME"), " 9:05 AM  9:05 AM");
-  pc::DateTime t;
-  t.year = 1990;
-  t.month = 1;
-  t.day = 5;
-  t.hour = 13;
-  t.minute = 5;
-  SetClock(t);
+  SetClock({.year = 1990, .month = 1, .day = 5, .hour = 13, .minute = 5});
   EXPECT_EQ(Expand("!@TIME"), " 1:05 PM");
 }
 

@@ -110,11 +110,7 @@ TEST_F(ReaderTest, LineKindsByTheirFirstCharacter) {
 }
 
 TEST_F(ReaderTest, EmbeddedCommandsAreExpandedAndCountAsOneLine) {
-  pc::DateTime t;
-  t.year = 1999;
-  t.month = 12;
-  t.day = 31;
-  SetClock(t);
+  SetClock({.year = 1999, .month = 12, .day = 31});
   EXPECT_EQ(All("@L2\r\n!@SERIES\r\nOn !@date\r\nskipped\r\n"),
             (std::vector<Label>{{1, {"<nn OF nn>", "On 12-31-99"}, ""}}));
 }

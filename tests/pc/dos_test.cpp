@@ -214,16 +214,8 @@ TEST_F(Dos, EveryEndOfTheProgramClosesThePrinterTargets) {
 }
 
 TEST_F(Dos, ClockComesFromTheHost) {
-  pc::DateTime now;
-  now.year = 1999;
-  now.month = 12;
-  now.day = 31;
-  now.dayOfWeek = 5;
-  now.hour = 23;
-  now.minute = 59;
-  now.second = 58;
-  now.hundredths = 99;
-  Host().SetClock(now);
+  Host().SetClock({.year = 1999, .month = 12, .day = 31, .dayOfWeek = 5, .hour = 23, .minute = 59,
+                   .second = 58, .hundredths = 99});
   std::uint16_t year = 0;
   std::uint8_t month = 0, day = 0, dayOfWeek = 0, hour = 0, minute = 0, second = 0, hundredths = 0;
   pc::GetDate(year, month, day, dayOfWeek);

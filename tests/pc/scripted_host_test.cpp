@@ -100,14 +100,7 @@ TEST_F(SupportTest, PrinterBytesGoToTheTargetFile) {
 }
 
 TEST_F(SupportTest, ClockIsFixedAndSettable) {
-  pc::DateTime when;
-  when.year = 2001;
-  when.month = 12;
-  when.day = 24;
-  when.dayOfWeek = 1;
-  when.hour = 23;
-  when.minute = 59;
-  Host().SetClock(when);
+  Host().SetClock({.year = 2001, .month = 12, .day = 24, .dayOfWeek = 1, .hour = 23, .minute = 59});
   std::uint16_t year;
   std::uint8_t month, day, dow, hour, minute, second, hundredths;
   pc::GetDate(year, month, day, dow);

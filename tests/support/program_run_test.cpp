@@ -129,16 +129,12 @@ int FileProgram() {
 
 TEST(ProgramRun, GivesTheProgramItsFilesArgumentsEnvironmentClockAndPrinter) {
   ProgramRun run;
-  pc::DateTime when;
-  when.year = 1994;
-  when.month = 3;
-  when.day = 15;
   run.File("LABELS/A.LBL", "Ann\r\nMain St\r\n")
       .Dir("BIN")
       .Cwd("LABELS")
       .Args({"A.LBL", "extra"})
       .Env("PATH", run.HostPath("BIN"))
-      .Clock(when);
+      .Clock({.year = 1994, .month = 3, .day = 15});
   RunResult r = run.Entry(FileProgram).Run();
   ASSERT_EQ(r.endedBy, EndedBy::Returned) << r.Describe();
   EXPECT_EQ(r.exitCode, 2);  // two arguments
