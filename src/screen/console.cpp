@@ -46,8 +46,10 @@ struct Console {
   std::uint8_t* cells;   // segment:0000, for the direct path
   std::uint16_t stride;  // bytes per screen row
   std::uint8_t page;
-  std::uint8_t x, y;
-  std::uint8_t startX, startY;
+  // Whole ints, not bytes: the two halves of a byte pair written apart and read back as one
+  // word would stall the processor on every console call.
+  int x, y;
+  int startX, startY;
   bool snow;
 };
 
