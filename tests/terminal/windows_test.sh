@@ -64,12 +64,16 @@ esc_in_the_list() {
   t_wait_text n "Ann Smith" 3000 || { t_show n; return 1; }
   row n 4 | grep -qE '^File: C:\\.*\\WORK\\STIKR\.LBL$' || { row n 4; return 1; }
 }
-n_directory_name() {
+# N, then SPEC typed and Enter; waits for the list whose title is TITLE.
+open_list() {
   t_send n n
   t_wait_text n "New filespec:" 3000 || { t_show n; return 1; }
-  t_type n "lbl"
+  t_type n "$1"
   t_send n Enter
-  t_wait_text n " LBL\\*.* " 3000 || { t_show n; return 1; }
+  t_wait_text n "$2" 3000 || { t_show n; return 1; }
+}
+n_directory_name() {
+  open_list "lbl" " LBL\\*.* " || return 1
   local names
   names="$(listed n)"
   echo "  listed: $names"
@@ -87,11 +91,7 @@ enter_on_a_file() {
   row n 4 | grep -qE '^File: C:\\.*\\LBL\\SUB\\CARL\.LBL$' || { row n 4; return 1; }
 }
 n_wildcard() {
-  t_send n n
-  t_wait_text n "New filespec:" 3000 || { t_show n; return 1; }
-  t_type n "lbl\\*.lbl"
-  t_send n Enter
-  t_wait_text n " LBL\\*.LBL " 3000 || { t_show n; return 1; }
+  open_list "lbl\\*.lbl" " LBL\\*.LBL " || return 1
   local names
   names="$(listed n)"
   echo "  listed: $names"
