@@ -116,6 +116,9 @@ void RunCopies(std::int16_t count) {
     SendCopy(margin);
   }
   GiveBackKeys(held);
+  // The run is over only when its bytes have reached the printer: the status text stays
+  // until then, and a job that did not arrive ends in the run-time's report instead.
+  pc::FlushTextOutput(dialogs::printerOutput);
 }
 
 }  // namespace

@@ -7,7 +7,8 @@ namespace app {
 
 // Prints count copies (0..999; nothing for 0 or less) and always ends with the command bar.
 // Esc ends the run after the copy in progress; other keys typed meanwhile are kept, in order,
-// for the readers that come after the run.
+// for the readers that come after the run. The run ends when the printer has everything that
+// was sent; a printer that did not take it all ends the program with the run-time's report.
 void PrintLabels(std::int16_t count);
 
 }  // namespace app

@@ -11,10 +11,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <optional>
+#include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 extern char** environ;
@@ -26,30 +28,37 @@ namespace {
 constexpr std::uint64_t kIdleCloseMs = 2000;
 constexpr int kFileWriteError = 101;
 constexpr int kDeviceWriteError = 160;
-constexpr std::uint8_t kStatusReady = 0x90;  // not busy, selected
+constexpr std::uint8_t kStatusReady = 0x90;   // not busy, selected
+constexpr std::uint8_t kStatusBusy = 0x10;    // selected, busy
 constexpr std::uint8_t kStatusTimeOut = 0x01;
 constexpr std::uint8_t kStatusIoError = 0x08;
+// The bits the readiness test of the print menu looks at.
+constexpr std::uint8_t kReadyMask = 0xB9;
+
+// What a slow command has not read yet is a few labels at most, so a run that Esc ended is
+// not held up long by bytes still on their way.
+constexpr int kPipeBytes = 4096;
+// How long the end of a job waits for the print command's verdict (and closing at exit for
+// a command to finish) before leaving it to be reaped later.
+constexpr std::uint64_t kCommandEndMs = 5000;
+constexpr int kBlockedPollMs = 50;
+// A driver without a poll of its own answers "writable" at once; it is asked again after this.
+constexpr int kRetryMs = 20;
 
 enum class Kind { File, Device, Pipe };
-enum class Driver { None, Parallel, Usb };
 
-// How long closing waits for a print command to finish before leaving it to be reaped later.
-constexpr int kReapPolls = 500;
-constexpr long kReapPollNs = 10'000'000;
-
-bool Reap(pid_t pid, bool wait) {
-  for (int i = 0; i < (wait ? kReapPolls : 1); ++i) {
-    pid_t done = waitpid(pid, nullptr, WNOHANG);
-    if (done == pid || (done < 0 && errno != EINTR)) return true;
-    if (wait) {
-      timespec pause{0, kReapPollNs};
-      nanosleep(&pause, nullptr);
-    }
-  }
-  return false;
+std::uint64_t NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1'000'000u;
 }
 
-// SIGPIPE is held back while writing, so a command that has ended makes the write fail
+void PauseMs(int ms) {
+  timespec pause{ms / 1000, static_cast<long>(ms % 1000) * 1'000'000L};
+  nanosleep(&pause, nullptr);
+}
+
+// SIGPIPE is held back while writing, so a reader that has gone makes the write fail
 // (EPIPE) instead of killing the program; the held-back signal is taken away again.
 class SigpipeGuard {
  public:
@@ -78,35 +87,44 @@ class SigpipeGuard {
   bool wasPending_ = false;
 };
 
-constexpr int kBlockedPollMs = 50;
-
-// Waits until the target takes bytes, calling whileBlocked before and during the wait.
-void WaitWritable(int fd, const WhileBlocked& whileBlocked) {
-  if (!whileBlocked) return;
-  pollfd p{fd, POLLOUT, 0};
-  while (poll(&p, 1, 0) == 0) {
-    whileBlocked();
-    if (poll(&p, 1, kBlockedPollMs) != 0) return;
+// Past the file size limit (ulimit -f) a write to a file must fail (a disk write error),
+// not kill the program with SIGXFSZ before the terminal is given back.
+void IgnoreFileSizeSignal() {
+  struct sigaction current {};
+  if (sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+    std::signal(SIGXFSZ, SIG_IGN);
   }
 }
 
-// Only a pipe can raise SIGPIPE, and a regular file never makes a write wait: a file is
-// written without the guard's and the wait's extra system calls per line.
-bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t count, bool isPipe, bool canBlock,
-              const WhileBlocked& whileBlocked) {
-  std::optional<SigpipeGuard> guard;
-  if (isPipe) guard.emplace();
-  while (count > 0) {
-    if (canBlock) WaitWritable(fd, whileBlocked);
-    ssize_t n = write(fd, bytes, count);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
+// Waits up to limitMs for the command to end; true with its wait status when it did. One
+// that somebody else reaped counts as ended well: nothing is known against it.
+bool WaitForExit(pid_t pid, int& status, std::uint64_t limitMs, const WhileBlocked& whileBlocked) {
+  const std::uint64_t start = NowMs();
+  int pause = 1;
+  for (;;) {
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) return true;
+    if (done < 0 && errno != EINTR) {
+      status = 0;
+      return true;
     }
-    bytes += n;
-    count -= static_cast<std::size_t>(n);
+    if (NowMs() - start >= limitMs) return false;
+    if (whileBlocked) whileBlocked();
+    PauseMs(pause);
+    pause = std::min(pause * 2, kBlockedPollMs);
   }
-  return true;
+}
+
+bool Reaped(pid_t pid) {
+  int status = 0;
+  pid_t done = waitpid(pid, &status, WNOHANG);
+  return done == pid || (done < 0 && errno != EINTR);
+}
+
+PrinterDriver DriverOf(const std::string& realPath) {
+  if (realPath.rfind("/dev/usb/lp", 0) == 0) return PrinterDriver::Usb;
+  if (realPath.rfind("/dev/lp", 0) == 0) return PrinterDriver::Parallel;
+  return PrinterDriver::None;
 }
 
 class PrinterPort final : public pc::PrinterDevice {
@@ -121,40 +139,52 @@ class PrinterPort final : public pc::PrinterDevice {
     char resolved[PATH_MAX];
     std::string real = realpath(path_.c_str(), resolved) != nullptr ? resolved : path_;
     struct stat st {};
-    bool isDevice = stat(path_.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode));
-    kind_ = isDevice || real.rfind("/dev/", 0) == 0 ? Kind::Device : Kind::File;
-    if (real.rfind("/dev/usb/lp", 0) == 0) {
-      driver_ = Driver::Usb;
-    } else if (real.rfind("/dev/lp", 0) == 0) {
-      driver_ = Driver::Parallel;
-    }
+    bool special = stat(path_.c_str(), &st) == 0 &&
+                   (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode));
+    kind_ = special || real.rfind("/dev/", 0) == 0 ? Kind::Device : Kind::File;
+    driver_ = DriverOf(real);
   }
 
   ~PrinterPort() override { Close(); }
   PrinterPort(const PrinterPort&) = delete;
   PrinterPort& operator=(const PrinterPort&) = delete;
 
+  // A file or device that answers is kept open for the run that follows, so that nobody
+  // takes it in between (a USB printer opens once) and a reading FIFO sees no end.
   std::uint8_t Status() override {
-    switch (kind_) {
-      case Kind::Pipe: return kStatusReady;
-      case Kind::File: return FileStatus();
-      case Kind::Device: return DeviceStatus();
+    if (kind_ == Kind::Pipe) return kStatusReady;
+    if (fd_ < 0) {
+      int fd = open(path_.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0) return kind_ == Kind::File ? MissingFileStatus(errno) : DeviceStatusToBios({errno});
+      Adopt(fd);
     }
-    return kStatusTimeOut;
+    std::uint8_t status = kind_ == Kind::File ? kStatusReady : DeviceStatusToBios(AskDriver());
+    if ((status & kReadyMask) != kStatusReady) CloseTarget(false);
+    return status;
   }
 
   int Write(const std::uint8_t* bytes, std::size_t count) override {
     if (fd_ < 0 && !OpenTarget()) return ErrorCode();
     wroteSinceTick_ = true;
-    if (!WriteAll(fd_, bytes, count, kind_ == Kind::Pipe, kind_ != Kind::File, whileBlocked_)) {
+    if (!WriteAll(bytes, count)) {
       CloseTarget(false);
       return ErrorCode();
     }
     return 0;
   }
 
+  // The end of a job: a pipe or FIFO is read empty, the target closed, and a print command
+  // gets the end of its input and is waited for; its exit status is its verdict.
+  int Flush() override {
+    if (fd_ < 0) return 0;
+    bool delivered = !fifo_ || Drained();
+    delivered = CloseDescriptor() && delivered;
+    if (kind_ == Kind::Pipe) delivered = CommandSucceeded() && delivered;
+    return delivered ? 0 : ErrorCode();
+  }
+
   void Tick(std::uint64_t nowMs) override {
-    ReapFinished();
+    std::erase_if(lingering_, Reaped);
     if (fd_ < 0) return;
     if (wroteSinceTick_) {
       wroteSinceTick_ = false;
@@ -166,66 +196,125 @@ class PrinterPort final : public pc::PrinterDevice {
 
   void Close() override {
     CloseTarget(true);
-    for (pid_t pid : lingering_) Reap(pid, true);
+    for (pid_t pid : lingering_) {
+      int status = 0;
+      WaitForExit(pid, status, kCommandEndMs, {});
+    }
     lingering_.clear();
   }
 
  private:
   int ErrorCode() const { return kind_ == Kind::File ? kFileWriteError : kDeviceWriteError; }
 
-  // A file target is ready when it can be opened for writing; a missing file counts when its
-  // directory lets it be made. Nothing is created just to answer.
-  std::uint8_t FileStatus() const {
-    if (fd_ >= 0) return kStatusReady;
-    int fd = open(path_.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
-      close(fd);
-      return kStatusReady;
-    }
-    if (errno != ENOENT) return kStatusTimeOut;
+  // A missing file counts as ready when its directory lets it be made; nothing is created
+  // just to answer.
+  std::uint8_t MissingFileStatus(int error) const {
+    if (error != ENOENT) return kStatusTimeOut;
     std::size_t slash = path_.rfind('/');
     std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path_.substr(0, slash);
     return access(dir.c_str(), W_OK | X_OK) == 0 ? kStatusReady : kStatusTimeOut;
   }
 
-  std::uint8_t DeviceStatus() const {
-    int fd = fd_;
-    if (fd < 0) fd = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return kStatusTimeOut;
-    std::uint8_t status = kStatusReady;
-    if (driver_ != Driver::None) {
-      // The USB printer driver answers LPGETSTATUS too, with the USB class's port status
-      // byte (bit 3 no error, bit 4 selected, bit 5 paper empty) instead of the parallel
-      // port's status register.
-      int raw = 0;
-      if (ioctl(fd, LPGETSTATUS, &raw) == 0) {
-        auto byte = static_cast<std::uint8_t>(raw);
-        status = driver_ == Driver::Usb ? UsbStatusToBios(byte) : ParallelStatusToBios(byte);
-      } else if (errno != ENOTTY && errno != EINVAL) {
-        status = kStatusIoError;
-      }
+  // The USB printer driver answers LPGETSTATUS too, with the USB class's port status byte
+  // instead of the parallel port's status register.
+  DeviceProbe AskDriver() const {
+    DeviceProbe probe;
+    probe.driver = driver_;
+    if (driver_ == PrinterDriver::None) return probe;
+    int raw = 0;
+    if (ioctl(fd_, LPGETSTATUS, &raw) == 0) {
+      probe.driverStatus = static_cast<std::uint8_t>(raw);
+    } else {
+      probe.statusError = errno;
     }
-    if (fd != fd_) close(fd);
-    return status;
+    return probe;
   }
 
+  void Adopt(int fd) {
+    fd_ = fd;
+    struct stat st {};
+    bool known = fstat(fd, &st) == 0;
+    regular_ = known && S_ISREG(st.st_mode);
+    fifo_ = known && S_ISFIFO(st.st_mode);
+    wroteSinceTick_ = true;  // the idle time counts from the next tick
+    if (regular_) IgnoreFileSizeSignal();
+  }
+
+  // Never blocks: a FIFO without a reader fails at once, a busy device answers later.
   bool OpenTarget() {
-    switch (kind_) {
-      case Kind::File:
-        fd_ = open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-        break;
-      case Kind::Device: fd_ = open(path_.c_str(), O_WRONLY | O_CLOEXEC); break;
-      case Kind::Pipe: fd_ = StartCommand(); break;
+    if (kind_ == Kind::Pipe) return StartCommand();
+    int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | (kind_ == Kind::File ? O_CREAT : 0);
+    int fd = open(path_.c_str(), flags, 0666);
+    if (fd < 0) return false;
+    Adopt(fd);
+    return true;
+  }
+
+  // A regular file is written without the guard's extra system calls per line; it never
+  // makes a write wait.
+  bool WriteAll(const std::uint8_t* bytes, std::size_t count) {
+    std::optional<SigpipeGuard> guard;
+    if (!regular_) guard.emplace();
+    int round = 0;
+    while (count > 0) {
+      ssize_t n = write(fd_, bytes, count);
+      if (n > 0) {
+        bytes += n;
+        count -= static_cast<std::size_t>(n);
+        round = 0;
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        WaitForRoom(round++);
+      } else {
+        return false;  // an error, or a target that takes nothing
+      }
     }
-    return fd_ >= 0;
+    return true;
+  }
+
+  // The target takes no bytes for now: keep the screen and the keyboard alive meanwhile.
+  void WaitForRoom(int round) {
+    if (whileBlocked_) whileBlocked_();
+    pollfd p{fd_, POLLOUT, 0};
+    if (poll(&p, 1, kBlockedPollMs) != 0 && round > 0) PauseMs(kRetryMs);
+  }
+
+  // Waits until the reader has taken every byte written; false when it went away first.
+  bool Drained() {
+    int pause = 1;
+    for (;;) {
+      int unread = 0;
+      if (ioctl(fd_, FIONREAD, &unread) != 0 || unread == 0) return true;
+      pollfd p{fd_, 0, 0};
+      if (poll(&p, 1, 0) > 0) return false;  // POLLERR: no reader left
+      if (whileBlocked_) whileBlocked_();
+      poll(&p, 1, pause);
+      pause = std::min(pause * 2, kBlockedPollMs);
+    }
+  }
+
+  bool CommandSucceeded() {
+    pid_t pid = child_;
+    child_ = -1;
+    if (pid <= 0) return true;
+    int status = 0;
+    if (!WaitForExit(pid, status, kCommandEndMs, whileBlocked_)) {
+      // Still busy with bytes it has all read: it is left to finish.
+      lingering_.push_back(pid);
+      return true;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
 
   // Runs the command through the shell with the pipe as its standard input. Its output goes
   // to /dev/null so that a spooler's messages cannot garble the screen, and it gets a
   // process group of its own so that keys typed at the terminal do not signal it.
-  int StartCommand() {
+  bool StartCommand() {
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    fcntl(fds[1], F_SETPIPE_SZ, kPipeBytes);
+    fcntl(fds[1], F_SETFL, O_NONBLOCK);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
@@ -252,30 +341,40 @@ class PrinterPort final : public pc::PrinterDevice {
     close(fds[0]);
     if (rc != 0) {
       close(fds[1]);
-      return -1;
+      return false;
     }
     child_ = pid;
-    return fds[1];
+    fd_ = fds[1];
+    regular_ = false;
+    fifo_ = true;
+    return true;
   }
 
-  // Closes the target; a print command is waited for (a while) so that its job is done.
-  void CloseTarget(bool waitForCommand) {
-    if (fd_ >= 0) close(fd_);
+  bool CloseDescriptor() {
+    int fd = fd_;
     fd_ = -1;
     wroteSinceTick_ = false;
-    if (child_ > 0 && !Reap(child_, waitForCommand)) lingering_.push_back(child_);
-    child_ = -1;
+    return close(fd) == 0 || errno == EINTR;
   }
 
-  void ReapFinished() {
-    std::erase_if(lingering_, [](pid_t pid) { return Reap(pid, false); });
+  // Closes the target without a verdict (idle, a failed write, the end of the program); a
+  // print command is waited for (a while) so that its job is done.
+  void CloseTarget(bool waitForCommand) {
+    if (fd_ >= 0) CloseDescriptor();
+    if (child_ <= 0) return;
+    pid_t pid = child_;
+    child_ = -1;
+    int status = 0;
+    if (!waitForCommand || !WaitForExit(pid, status, kCommandEndMs, {})) lingering_.push_back(pid);
   }
 
   Kind kind_ = Kind::File;
-  Driver driver_ = Driver::None;
+  PrinterDriver driver_ = PrinterDriver::None;
   std::string path_;
   std::string command_;
   int fd_ = -1;
+  bool regular_ = false;
+  bool fifo_ = false;
   pid_t child_ = -1;
   std::vector<pid_t> lingering_;
   bool wroteSinceTick_ = false;
@@ -291,6 +390,24 @@ std::uint8_t ParallelStatusToBios(std::uint8_t status) {
 
 std::uint8_t UsbStatusToBios(std::uint8_t status) {
   return static_cast<std::uint8_t>(0x80 | (status & 0x30) | ((status & 0x08) == 0 ? 0x08 : 0));
+}
+
+// A printer held by another program (a USB printer opens only once) is busy; one that is
+// not there or may not be opened does not answer (time-out); a driver without a status of
+// its own (a plain character device, a FIFO) is ready once it opens.
+std::uint8_t DeviceStatusToBios(const DeviceProbe& probe) {
+  switch (probe.openError) {
+    case 0: break;
+    case EBUSY:
+    case EAGAIN: return kStatusBusy;
+    case EIO: return kStatusIoError;
+    default: return kStatusTimeOut;
+  }
+  if (probe.driver == PrinterDriver::None) return kStatusReady;
+  if (probe.statusError == ENOTTY || probe.statusError == EINVAL) return kStatusReady;
+  if (probe.statusError != 0) return kStatusIoError;
+  return probe.driver == PrinterDriver::Usb ? UsbStatusToBios(probe.driverStatus)
+                                            : ParallelStatusToBios(probe.driverStatus);
 }
 
 std::unique_ptr<pc::PrinterDevice> MakePrinterPort(int port, std::string target,

@@ -10,8 +10,9 @@
 
 namespace host {
 
-// Called again and again while a write waits for a slow target (a spooler that is not
-// reading, a printer that is busy), so the host can keep the screen and the keyboard alive.
+// Called again and again while a write or the end of a job waits for a slow target (a
+// spooler that is not reading, a printer that is busy), so the host can keep the screen and
+// the keyboard alive.
 using WhileBlocked = std::function<void()>;
 
 // port 1..3; target as PrinterTargetFor returns it.
@@ -26,5 +27,18 @@ std::string PrinterTargetFor(int port);
 std::uint8_t ParallelStatusToBios(std::uint8_t status);
 // BIOS status byte from the USB printer class's port status.
 std::uint8_t UsbStatusToBios(std::uint8_t status);
+
+enum class PrinterDriver { None, Parallel, Usb };
+
+// What asking a device target gave: the errno of opening it (0 when it opened) and, for a
+// printer driver, the errno of LPGETSTATUS (0 when it answered) with its answer.
+struct DeviceProbe {
+  int openError = 0;
+  PrinterDriver driver = PrinterDriver::None;
+  int statusError = 0;
+  std::uint8_t driverStatus = 0;
+};
+// The BIOS status byte of a device target from what asking it gave.
+std::uint8_t DeviceStatusToBios(const DeviceProbe& probe);
 
 }  // namespace host

@@ -164,6 +164,12 @@ void WriteText(TextOutput& output, const std::uint8_t* bytes, std::size_t count)
   printer.Tick(CurrentHost().MonotonicMs());
 }
 
+void FlushTextOutput(TextOutput& output) {
+  if (!output.open) RunError(kFileNotOpen);
+  int code = CurrentHost().Printer(output.port).Flush();
+  if (code != 0) RunError(code);
+}
+
 void CloseTextOutput(TextOutput& output) {
   if (!output.open) return;
   CurrentHost().Printer(output.port).Close();

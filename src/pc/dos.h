@@ -73,6 +73,10 @@ class PrinterDevice {
   // Called now and then with the time: closes the target after two idle seconds.
   virtual void Tick(std::uint64_t nowMs) = 0;
   virtual void Close() = 0;
+  // Waits until every byte written has reached the target and ends the job there (the
+  // target is closed; the next write opens it again). Returns 0, or the run-time error code
+  // when the bytes did not all arrive (101 file, 160 device).
+  virtual int Flush() { return 0; }
 };
 
 // ---- Drive, directories and search (int 21h).
@@ -116,6 +120,9 @@ int OpenTextOutput(TextOutput& output, const String& deviceName);
 // the type-ahead queue raises interrupt 23h. A failed write ends the program with the
 // run-time's report (101 file, 160 device).
 void WriteText(TextOutput& output, const std::uint8_t* bytes, std::size_t count);
+// Waits until everything written has reached the device (the run-time's Flush). A failure
+// ends the program with the run-time's report (101 file, 160 device).
+void FlushTextOutput(TextOutput& output);
 void CloseTextOutput(TextOutput& output);
 
 // ---- Printer BIOS (int 17h function 02h): status of printer 0..2.

@@ -91,7 +91,7 @@ class Reader {
 constexpr std::int64_t kMagic = 0x5354494B52554E31;  // "STIKRUN1"
 
 // A runaway program could fill the disk through a printer port: the child may not write
-// files larger than this (it dies of SIGXFSZ), and the parent reads no more of one.
+// files larger than this (its writes then fail: a disk write error), and the parent reads no more of one.
 constexpr std::size_t kMaxFileBytes = 64u << 20;
 
 std::string ReadFile(const std::string& path) {

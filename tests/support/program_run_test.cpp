@@ -159,8 +159,9 @@ int RunawayPrinterProgram() {
 
 TEST(ProgramRun, ARunawayPrinterCannotFillTheDisk) {
   RunResult r = ProgramRun().Entry(RunawayPrinterProgram).Run();
-  EXPECT_EQ(r.endedBy, EndedBy::Crashed);
-  EXPECT_NE(r.detail.find("signal " + std::to_string(SIGXFSZ)), std::string::npos) << r.detail;
+  // The size limit makes the printer's writes fail: a disk write error, not a dead child.
+  EXPECT_EQ(r.endedBy, EndedBy::Halt) << r.Describe();
+  EXPECT_EQ(r.exitCode, 101);
   EXPECT_LE(r.printed[1].size(), 64u << 20);
 }
 
