@@ -1,5 +1,6 @@
 #include "host/keydecode.h"
 
+#include <algorithm>
 #include <array>
 
 #include "host/cp437.h"
@@ -10,8 +11,11 @@ namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::uint16_t kEscKey = 0x011B;
-// A sequence that runs on longer than this without its final byte is garbage.
-constexpr std::size_t kMaxSequence = 32;
+// A sequence that runs on longer than this without its final byte is garbage: its first
+// kMaxSequence bytes are dropped, whatever follows is decoded afresh. Only the first
+// kMaxSequence bytes decide, so the keys do not depend on how the reads split the input.
+// Long enough for any key and for a terminal's longest replies.
+constexpr std::size_t kMaxSequence = 256;
 
 // US layout: the scan code of the key that types each printable ASCII character.
 constexpr std::array<std::uint8_t, 95> kPrintableScan = {
@@ -113,6 +117,7 @@ Named NamedFromLetter(std::uint8_t final) {
     case 'H': return Named::Home;
     case 'F': return Named::End;
     case 'E': return Named::Center;
+    case 'G': return Named::Center;  // the Linux console's keypad 5
     case 'P': return Named::F1;
     case 'Q': return Named::F2;
     case 'R': return Named::F3;
@@ -135,7 +140,7 @@ DecodedKey MakeNamed(Named key, unsigned modifiers, std::size_t consumed) {
 // ---- Alt combinations (Esc followed by the key).
 std::uint16_t AltForAscii(std::uint8_t c, const DecoderOptions& options) {
   if (c == 0x0D) return 0x1C00;
-  if (c == 0x09) return 0xA500;
+  if (c == 0x09) return options.escTabIsBackTab ? 0x0F00 : 0xA500;
   if (c == 0x7F || (c == 0x08 && options.backspaceIsCtrlH)) return 0x0E00;
   if (c >= 0x01 && c <= 0x1A) return Code(LetterScan(static_cast<std::uint8_t>(c + 0x40)), 0);
   if (c == ' ') return 0x3920;
@@ -220,14 +225,13 @@ DecodedKey DecodeCsi(std::span<const std::uint8_t> b, bool timedOut, const Decod
       return MakeNamed(static_cast<Named>(static_cast<unsigned>(Named::F1) + b[3] - 'A'), 0, 4);
     return Ignore(4);
   }
+  std::size_t end = std::min(b.size(), kMaxSequence);
   std::size_t i = 2;
-  while (i < b.size() && b[i] >= 0x30 && b[i] <= 0x3F) ++i;
+  while (i < end && b[i] >= 0x30 && b[i] <= 0x3F) ++i;
   std::size_t paramEnd = i;
-  while (i < b.size() && b[i] >= 0x20 && b[i] <= 0x2F && b[i] != '$') ++i;
-  if (i == b.size()) {
-    if (timedOut || b.size() >= kMaxSequence) return Ignore(b.size());
-    return NeedMore();
-  }
+  while (i < end && b[i] >= 0x20 && b[i] <= 0x2F && b[i] != '$') ++i;
+  if (i == kMaxSequence) return Ignore(kMaxSequence);
+  if (i == b.size()) return timedOut ? Ignore(b.size()) : NeedMore();
   std::uint8_t final = b[i];
   if (final != '$' && (final < 0x40 || final > 0x7E)) return Ignore(i);  // broken off
   if (paramEnd != i) return Ignore(i + 1);  // intermediates: not a key
@@ -258,8 +262,10 @@ DecodedKey KeypadKey(std::uint8_t final, std::size_t consumed) {
 // Esc O [modifier digits] final.
 DecodedKey DecodeSs3(std::span<const std::uint8_t> b, bool timedOut, const DecoderOptions& options) {
   if (b.size() == 2) return timedOut ? Make(AltForAscii('O', options), 2) : NeedMore();
+  std::size_t end = std::min(b.size(), kMaxSequence);
   std::size_t i = 2;
-  while (i < b.size() && i < kMaxSequence && ((b[i] >= '0' && b[i] <= '9') || b[i] == ';')) ++i;
+  while (i < end && ((b[i] >= '0' && b[i] <= '9') || b[i] == ';')) ++i;
+  if (i == kMaxSequence) return Ignore(kMaxSequence);
   if (i == b.size()) return timedOut ? Ignore(b.size()) : NeedMore();
   std::uint8_t final = b[i];
   if (final < 0x40 || final > 0x7E) return Ignore(i);
@@ -302,6 +308,14 @@ DecodedKey DecodeUtf8(std::span<const std::uint8_t> b, bool timedOut) {
   return Make(byte, length);
 }
 
+// A character of an 8-bit set typed on its own: its code page 437 byte, without a scan code.
+DecodedKey DecodeEightBit(std::uint8_t byte, const DecoderOptions& options) {
+  char32_t cp = options.upperHalf[byte - 0x80];
+  std::uint8_t pcByte = 0;
+  if (cp == 0 || !Cp437FromUnicode(cp, pcByte)) return Ignore(1);
+  return Make(pcByte, 1);
+}
+
 }  // namespace
 
 std::uint16_t KeyForAscii(std::uint8_t c, const DecoderOptions& options) {
@@ -324,12 +338,19 @@ std::uint16_t KeyForAscii(std::uint8_t c, const DecoderOptions& options) {
   return 0;
 }
 
+DecoderOptions OptionsForKeys(std::string_view backspace, std::string_view backTab) {
+  DecoderOptions options;
+  options.backspaceIsCtrlH = backspace == "\b";
+  options.escTabIsBackTab = backTab == "\x1b\t";
+  return options;
+}
+
 DecodedKey DecodeKey(std::span<const std::uint8_t> bytes, bool timedOut,
                      const DecoderOptions& options) {
   if (bytes.empty()) return NeedMore();
   std::uint8_t first = bytes[0];
   if (first == kEsc) return DecodeEscape(bytes, timedOut, options);
-  if (first >= 0x80) return DecodeUtf8(bytes, timedOut);
+  if (first >= 0x80) return options.utf8 ? DecodeUtf8(bytes, timedOut) : DecodeEightBit(first, options);
   return Make(KeyForAscii(first, options), 1);
 }
 

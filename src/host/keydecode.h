@@ -3,6 +3,7 @@
 // terminal host feeds it what it read and tells it when the Esc timeout has run out.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -27,7 +28,18 @@ struct DecoderOptions {
   // The terminal's Backspace key sends 08h (terminfo kbs); otherwise 08h is Ctrl+H and
   // Backspace is 7Fh.
   bool backspaceIsCtrlH = false;
+  // The terminal's Shift+Tab sends Esc Tab (terminfo kcbt, the Linux console); otherwise
+  // Esc Tab is Alt+Tab.
+  bool escTabIsBackTab = false;
+  // The terminal speaks UTF-8. Otherwise every byte is one character of an 8-bit set, and
+  // `upperHalf` holds the code points of the bytes 80h..FFh in it (0: no character).
+  bool utf8 = true;
+  std::array<char32_t, 128> upperHalf{};
 };
+
+// The options for a terminal from its description: what its Backspace key (terminfo kbs)
+// and its Shift+Tab key (kcbt) send.
+DecoderOptions OptionsForKeys(std::string_view backspace, std::string_view backTab);
 
 // Decodes the first key at the start of `bytes`. `timedOut` says that no further byte came
 // within the Esc timeout after the last one: only then is a lone Esc (or an Esc sequence

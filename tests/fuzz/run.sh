@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the label reader fuzz target with clang into build-fuzz and runs it for N seconds
-# (default 60) on a copy of the seed corpus. Exits non-zero when the fuzzer finds a fault.
+# Builds the fuzz targets with clang into build-fuzz and runs each on a copy of its seed
+# corpus: the label file reader for two thirds of N seconds (default 60), the terminal key
+# decoder for the rest. Exits non-zero when a fuzzer finds a fault.
 #   tests/fuzz/run.sh [seconds]
 set -euo pipefail
 seconds=${1:-60}
@@ -12,23 +13,39 @@ if ! command -v clang++ >/dev/null; then
   exit 0
 fi
 
-# The whole program is instrumented for coverage and the sanitizers, not only the target.
+# The whole program is instrumented for coverage and the sanitizers, not only the targets.
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSTIKR_FUZZ=ON -DSTIKR_SANITIZE=ON -DSTIKR_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target label_reader_fuzz
+cmake --build "$build" -j "$(nproc)" --target label_reader_fuzz key_decoder_fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/corpus"
-cp "$root"/tests/fuzz/corpus/* "$work/corpus/"
-cd "$work"  # crash files land here, then are kept beside the build
+
+# fuzz TARGET CORPUS SECONDS FLAGS...: runs one target in its own directory, where crash
+# files land; they are kept beside the build.
+fuzz() {
+  local target=$1 corpus=$2 time=$3
+  shift 3
+  local dir="$work/$target"
+  mkdir -p "$dir/corpus"
+  cp "$corpus"/* "$dir/corpus/"
+  local status=0
+  (cd "$dir" && "$build/tests/fuzz/$target" -max_total_time="$time" -rss_limit_mb=2048 \
+    -print_final_stats=1 "$@" "$dir/corpus") || status=$?
+  if [ "$status" -ne 0 ]; then
+    mkdir -p "$build/fuzz-findings"
+    cp -f "$dir"/crash-* "$dir"/leak-* "$dir"/timeout-* "$build/fuzz-findings/" 2>/dev/null || true
+    echo "$target found a fault; inputs kept in $build/fuzz-findings"
+  fi
+  return "$status"
+}
+
+keys_time=$(( seconds / 3 ))
+[ "$keys_time" -ge 1 ] || keys_time=1
+labels_time=$(( seconds - keys_time ))
+[ "$labels_time" -ge 1 ] || labels_time=1
 status=0
-"$build/tests/fuzz/label_reader_fuzz" -max_total_time="$seconds" -max_len=20000 -timeout=20 \
-  -rss_limit_mb=2048 -print_final_stats=1 "$work/corpus" || status=$?
-if [ "$status" -ne 0 ]; then
-  mkdir -p "$build/fuzz-findings"
-  cp -f "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$build/fuzz-findings/" 2>/dev/null || true
-  echo "label_reader_fuzz found a fault; inputs kept in $build/fuzz-findings"
-fi
+fuzz label_reader_fuzz "$root/tests/fuzz/corpus" "$labels_time" -max_len=20000 -timeout=20 || status=$?
+fuzz key_decoder_fuzz "$root/tests/fuzz/keys_corpus" "$keys_time" -max_len=1024 -timeout=10 || status=$?
 exit "$status"

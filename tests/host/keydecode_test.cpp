@@ -2,8 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
+
+// Last: its capability names are macros.
+#define NCURSES_NOMACROS
+#include <ncursesw/curses.h>
+#include <ncursesw/term.h>
 
 namespace {
 
@@ -90,11 +99,27 @@ TEST(KeyDecode, EditingKeysAndControlCharacters) {
   });
 }
 
-TEST(KeyDecode, BackspaceSendingCtrlHIsBackspaceWhenTheTerminalSaysSo) {
-  host::DecoderOptions options;
-  options.backspaceIsCtrlH = true;
-  EXPECT_EQ(All("\x08", false, options), std::vector<std::uint16_t>{0x0E08});
-  EXPECT_EQ(All("\x1b\x08", false, options), std::vector<std::uint16_t>{0x0E00});
+TEST(KeyDecode, TheTerminalsDescriptionSaysWhatBackspaceAndEscTabAre) {
+  struct Described {
+    const char* name;
+    const char* backspace;  // terminfo kbs
+    const char* backTab;    // terminfo kcbt
+    std::string bytes;
+    std::uint16_t keyCode;
+  };
+  const Described cases[] = {
+      {"vt100 Backspace", "\b", "", "\x08", 0x0E08},
+      {"vt100 Alt+Backspace", "\b", "", "\x1b\x08", 0x0E00},
+      {"xterm Ctrl+H", "\x7f", "\x1b[Z", "\x08", 0x2308},
+      {"xterm Backspace", "\x7f", "\x1b[Z", "\x7f", 0x0E08},
+      {"linux Shift+Tab", "\x7f", "\x1b\t", "\x1b\t", 0x0F00},
+      {"xterm Alt+Tab", "\x7f", "\x1b[Z", "\x1b\t", 0xA500},
+  };
+  for (const Described& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(All(c.bytes, false, host::OptionsForKeys(c.backspace, c.backTab)),
+              std::vector<std::uint16_t>{c.keyCode});
+  }
 }
 
 TEST(KeyDecode, CursorAndEditingSequencesOfTheCommonTerminals) {
@@ -246,11 +271,21 @@ TEST(KeyDecode, UnknownSequencesAreSwallowedWhole) {
   }
   // A control byte inside a sequence ends it; the byte itself is decoded afresh.
   EXPECT_EQ(All("\x1b[1\r"), std::vector<std::uint16_t>{0x1C0D});
-  // An overlong sequence without a final byte does not hold input back for ever.
-  std::string overlong = "\x1b[" + std::string(40, '1');
-  std::size_t consumed = 0;
-  EXPECT_TRUE(DecodeKeys(overlong, false, consumed).empty());
-  EXPECT_EQ(consumed, overlong.size());
+  // A terminal's long reply is swallowed whole, however long it waits for its last byte.
+  std::string reply = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28;" + std::string(150, '1') + "c";
+  std::size_t consumed = 99;
+  EXPECT_TRUE(DecodeKeys(reply.substr(0, reply.size() - 1), false, consumed).empty());
+  EXPECT_EQ(consumed, 0u) << "a reply cut short waits for the rest";
+  EXPECT_TRUE(All(reply).empty());
+}
+
+TEST(KeyDecode, AnOverlongSequenceDoesNotHoldInputBackForEver) {
+  // Without a final byte in its first 256 bytes, a sequence is garbage: those bytes are
+  // dropped at once, and what follows is taken as typed (here the 4 digits left over).
+  std::string overlong = "\x1b[" + std::string(254, ';') + "1234";
+  EXPECT_EQ(All(overlong), (std::vector<std::uint16_t>{0x0231, 0x0332, 0x0433, 0x0534}));
+  std::string ss3 = "\x1bO" + std::string(254, '2') + "x";
+  EXPECT_EQ(All(ss3), (std::vector<std::uint16_t>{0x2D78}));
 }
 
 TEST(KeyDecode, EveryPrintableAsciiCharacterHasAScanCode) {
@@ -264,6 +299,113 @@ TEST(KeyDecode, EveryPrintableAsciiCharacterHasAScanCode) {
     std::uint16_t ctrl = host::KeyForAscii(static_cast<std::uint8_t>(c));
     EXPECT_EQ(ctrl, (host::KeyForAscii(static_cast<std::uint8_t>('a' + c - 1)) & 0xFF00) | c);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KeyDecode, LinuxConsoleKeypadFiveIsTheCentreKey) {
+  ExpectSingleKeys({
+      {"linux kb2", "\x1b[G", 0x4C00},
+      {"linux Ctrl+kb2", "\x1b[1;5G", 0x8F00},
+  });
+}
+
+TEST(KeyDecode, WithoutUtf8EachByteIsACharacterOfTheLocalesSet) {
+  host::DecoderOptions latin1;
+  latin1.utf8 = false;
+  for (int b = 0x80; b < 0x100; ++b) latin1.upperHalf[static_cast<std::size_t>(b - 0x80)] = static_cast<char32_t>(b);
+  struct Typed {
+    const char* name;
+    std::string bytes;
+    std::vector<std::uint16_t> keys;
+  };
+  const std::vector<Typed> cases = {
+      {"e acute", "\xe9", {0x0082}},
+      {"u umlaut then a", "\xfc" "a", {0x0081, 0x1E61}},
+      {"pound", "\xa3", {0x009C}},
+      {"a byte that would lead UTF-8 waits for nothing", "\xc4", {0x008E}},
+      {"two bytes are two characters, not one", "\xc4\xe9", {0x008E, 0x0082}},
+      {"no such glyph (A tilde)", "\xc3", {}},
+      {"no such glyph (cedilla sign)", "\xb8" "b", {0x3062}},
+      {"Esc before a character", "\x1b\xe9", {0x011B, 0x0082}},
+  };
+  for (const Typed& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::size_t consumed = 99;
+    EXPECT_EQ(DecodeKeys(c.bytes, false, consumed, latin1), c.keys);
+    EXPECT_EQ(consumed, c.bytes.size());
+  }
+  host::DecoderOptions ascii;
+  ascii.utf8 = false;  // the C locale: no character above 7Fh
+  EXPECT_TRUE(All("\xe9\xc3\xa9", false, ascii).empty());
+}
+
+}  // namespace
+
+// ---- The keys as each terminal's own description gives them.
+namespace {
+
+struct Described {
+  const char* capability;
+  std::uint16_t keyCode;
+};
+
+// The keys of the program's screens and what the PC gives for them.
+const Described kDescribedKeys[] = {
+    {"kf1", 0x3B00},   {"kf2", 0x3C00},   {"kf3", 0x3D00},   {"kf4", 0x3E00},
+    {"kf5", 0x3F00},   {"kf6", 0x4000},   {"kf7", 0x4100},   {"kf8", 0x4200},
+    {"kf9", 0x4300},   {"kf10", 0x4400},  {"kf11", 0x8500},  {"kf12", 0x8600},
+    {"kcuu1", 0x4800}, {"kcud1", 0x5000}, {"kcub1", 0x4B00}, {"kcuf1", 0x4D00},
+    {"khome", 0x4700}, {"kend", 0x4F00},  {"kpp", 0x4900},   {"knp", 0x5100},
+    {"kich1", 0x5200}, {"kdch1", 0x5300}, {"kcbt", 0x0F00},  {"kent", 0x1C0D},
+    {"kbs", 0x0E08},
+};
+
+// The terminal types a user may have, as the machine describes them.
+const char* const kTerminalTypes[] = {
+    "xterm-256color", "xterm", "xterm-r6", "xterm-vt220", "tmux-256color", "screen-256color",
+    "screen", "linux", "vt100", "vt220", "rxvt", "rxvt-unicode", "Eterm",
+};
+
+std::string CapabilityOf(const char* name) {
+  char* value = tigetstr(const_cast<char*>(name));
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+  return value;
+}
+
+// On a VT100 the keypad's keys double as F5 to F10 (ESC O t, ESC O l and so on); in
+// application mode they are the keypad's keys, as the program wants them.
+bool IsKeypadKey(const std::string& bytes) {
+  return bytes.size() == 3 && bytes[0] == '\x1b' && bytes[1] == 'O' && bytes[2] >= 'l' &&
+         bytes[2] <= 'y';
+}
+
+TEST(KeyDecode, EveryKeyAsTheTerminalsOwnDescriptionSendsIt) {
+  int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(devNull, 0);
+  int tested = 0;
+  for (const char* type : kTerminalTypes) {
+    int status = 0;
+    if (setupterm(type, devNull, &status) != OK) {
+      std::printf("  (no terminfo entry for %s here)\n", type);
+      continue;
+    }
+    ++tested;
+    host::DecoderOptions options = host::OptionsForKeys(CapabilityOf("kbs"), CapabilityOf("kcbt"));
+    for (const Described& key : kDescribedKeys) {
+      std::string bytes = CapabilityOf(key.capability);
+      if (bytes.empty() || IsKeypadKey(bytes)) continue;
+      SCOPED_TRACE(std::string(type) + " " + key.capability);
+      std::vector<std::uint16_t> keys = All(bytes, false, options);
+      ASSERT_EQ(keys.size(), 1u);
+      EXPECT_EQ(keys[0], key.keyCode) << std::hex << keys[0];
+    }
+    del_curterm(cur_term);
+  }
+  close(devNull);
+  EXPECT_GT(tested, 0) << "no terminal type described on this machine";
 }
 
 }  // namespace

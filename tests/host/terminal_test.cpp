@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <regex>
 #include <string>
@@ -186,7 +187,69 @@ TEST(LastScreen, WithoutUtf8TheGlyphsHaveAsciiStandIns) {
   Page page;
   page.Put(1, 1, "\xc9\xcd\xbb \xb3 \xdb\x1a\x01");
   std::string plain = WithoutSgr(host::ScreenAsText(page.Snapshot(), 8, false));
-  EXPECT_EQ(Lines(plain).at(0), "+-+ | #>?");
+  EXPECT_EQ(Lines(plain).at(0), "+=+ | #>o");
+}
+
+TEST(TerminalGlyphs, WithoutUtf8EveryGlyphHasAPrintableAsciiStandIn) {
+  for (int b = 0; b < 256; ++b) {
+    std::string text = host::GlyphText(static_cast<std::uint8_t>(b), false);
+    ASSERT_EQ(text.size(), 1u) << "byte " << b;
+    EXPECT_TRUE(text[0] >= 0x20 && text[0] <= 0x7E) << "byte " << b;
+    if (b >= 0x20 && b <= 0x7E) {
+      EXPECT_EQ(text[0], b);
+    }
+  }
+  struct StandIn {
+    std::uint8_t byte;
+    char ascii;
+  };
+  // Letters keep their letter, lines their direction, arrows their point.
+  const StandIn standIns[] = {
+      {0x80, 'C'}, {0x81, 'u'}, {0x82, 'e'}, {0x84, 'a'}, {0x8E, 'A'}, {0x90, 'E'},
+      {0x94, 'o'}, {0x99, 'O'}, {0x9A, 'U'}, {0xA4, 'n'}, {0xA5, 'N'}, {0x98, 'y'},
+      {0x9B, 'c'}, {0x9C, 'L'}, {0x9D, 'Y'}, {0xE1, 'B'}, {0xE0, 'a'}, {0xE6, 'u'},
+      {0xC4, '-'}, {0xCD, '='}, {0xB3, '|'}, {0xBA, '|'}, {0xDA, '+'}, {0xC9, '+'},
+      {0xBC, '+'}, {0xCE, '+'}, {0xB0, '#'}, {0xDB, '#'}, {0xDF, '#'}, {0xFE, '#'},
+      {0x18, '^'}, {0x19, 'v'}, {0x1A, '>'}, {0x1B, '<'}, {0x10, '>'}, {0x11, '<'},
+      {0x1E, '^'}, {0x1F, 'v'}, {0xAE, '<'}, {0xAF, '>'}, {0xF2, '>'}, {0xF3, '<'},
+      {0xF1, '+'}, {0xF8, 'o'}, {0xFA, '.'}, {0xF9, '.'}, {0xFD, '2'}, {0xA8, '?'},
+      {0xAD, '!'}, {0x01, 'o'}, {0x07, '*'}, {0x00, ' '}, {0xFF, ' '}, {0x7F, '^'},
+  };
+  for (const StandIn& s : standIns) {
+    EXPECT_EQ(host::GlyphText(s.byte, false), std::string(1, s.ascii)) << std::hex << int(s.byte);
+  }
+}
+
+TEST(TooSmallTerminal, TheNoticeSaysWhatIsNeededAndWhatThereIs) {
+  EXPECT_EQ(host::TooSmallNotice(79, 25),
+            "Stikr needs a terminal of at least 80 x 25. This one is 79 x 25.");
+  EXPECT_EQ(host::TooSmallNotice(120, 24),
+            "Stikr needs a terminal of at least 80 x 25. This one is 120 x 24.");
+}
+
+TEST(TooSmallTerminal, TheNoticeIsWrappedAtBlanksToTheWidth) {
+  struct Case {
+    std::string text;
+    int width;
+    std::vector<std::string> lines;
+  };
+  const std::string notice = host::TooSmallNotice(20, 8);
+  const Case cases[] = {
+      {notice, 80, {notice}},
+      {notice, 20, {"Stikr needs a", "terminal of at least", "80 x 25. This one is", "20 x 8."}},
+      {"one two", 7, {"one two"}},
+      {"one two", 6, {"one", "two"}},
+      {"  one   two  ", 5, {"one", "two"}},
+      {"overlong word", 4, {"over", "long", "word"}},
+      {"ab", 0, {"a", "b"}},
+      {"", 10, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text + " / " + std::to_string(c.width));
+    std::vector<std::string> lines = host::WrapWords(c.text, c.width);
+    EXPECT_EQ(lines, c.lines);
+    for (const std::string& line : lines) EXPECT_LE(line.size(), static_cast<std::size_t>(std::max(c.width, 1)));
+  }
 }
 
 }  // namespace
