@@ -394,13 +394,19 @@ int LinuxDrive::OpenRead(const pc::String& name, int& handle) {
   const HostEntry* entry = FindEntry(listing, last);
   if (entry == nullptr) return pc::kDosFileNotFound;
   std::string path = Join(hostDir, entry->host);
-  // Not blocking on open, so that a named pipe cannot stop the program here.
+  // Only regular files are opened at all: opening a device or a named pipe acts on it (a
+  // watchdog starts, a serial line comes up, a pipe's writer is let go).
+  struct stat before {};
+  if (stat(path.c_str(), &before) != 0) return DosCodeForErrno(errno);
+  if (!S_ISREG(before.st_mode)) return pc::kDosAccessDenied;  // DOS answers so for a directory
+  // Not blocking on open, so that a file swapped for a named pipe meanwhile cannot stop the
+  // program here.
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return DosCodeForErrno(errno);
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    return pc::kDosAccessDenied;  // DOS answers so for a directory
+    return pc::kDosAccessDenied;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   handle = AddHandle(fd);
