@@ -1,11 +1,14 @@
 # Stikr: `make` builds build/stikr, `make run` starts it on the bundled example,
-# `make test` builds and runs every test (also under AddressSanitizer and UBSan).
+# `make test` builds and runs every test (also under AddressSanitizer and UBSan),
+# `make install` builds and installs stikr, its manual page and the examples under PREFIX
+# (default /usr/local; DESTDIR is put in front, for packaging).
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 EXAMPLE    ?= examples/Stikr.LBL
+PREFIX     ?= /usr/local
 
-.PHONY: all build run test test-fast asan fuzz bench clean
+.PHONY: all build run install test test-fast asan fuzz bench clean
 
 all: build
 
@@ -19,6 +22,9 @@ build: $(BUILD)/CMakeCache.txt
 run: build
 	STIKR_LPT1="$${STIKR_LPT1:-$(CURDIR)/$(BUILD)/lpt1.prn}" $(BUILD)/stikr $(EXAMPLE)
 
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
 test-fast: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
@@ -27,7 +33,7 @@ $(ASAN_BUILD)/CMakeCache.txt:
 
 asan: $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -E '^terminal\.'
+	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 test: test-fast asan
 

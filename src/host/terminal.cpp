@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <cwchar>
 
 #include "host/clock.h"
 #include "host/cp437.h"
@@ -48,52 +49,41 @@ std::string Utf8(char32_t cp) {
   return out;
 }
 
-char AsciiStandIn(std::uint8_t byte) {
-  if (byte >= 0x20 && byte < 0x7F) return static_cast<char>(byte);
-  switch (byte) {
-    case 0x00: case 0xFF: return ' ';
-    case 0xB3: case 0xBA: return '|';
-    case 0xC4: case 0xCD: return '-';
-    case 0xB0: case 0xB1: case 0xB2: case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF:
-      return '#';
-    case 0x18: case 0x1E: return '^';
-    case 0x19: case 0x1F: return 'v';
-    case 0x10: case 0x1A: return '>';
-    case 0x11: case 0x1B: return '<';
-    default: return byte >= 0xB4 && byte <= 0xDA ? '+' : '?';
-  }
-}
-
-// Line drawing of a terminal that is not spoken to in UTF-8.
+// Line drawing of a terminal that is not spoken to in UTF-8: the terminal's own line-drawing
+// set where its description has the character, else the ASCII stand-in (curses' own
+// fallbacks are no better than ours, and some, such as "f" for the pound sign, are worse).
 chtype AlternateCharacter(std::uint8_t byte) {
+  chtype acs = 0;
   switch (byte) {
-    case 0xB3: case 0xBA: return ACS_VLINE;
-    case 0xC4: case 0xCD: return ACS_HLINE;
-    case 0xDA: case 0xC9: case 0xD5: case 0xD6: return ACS_ULCORNER;
-    case 0xBF: case 0xBB: case 0xB7: case 0xB8: return ACS_URCORNER;
-    case 0xC0: case 0xC8: case 0xD3: case 0xD4: return ACS_LLCORNER;
-    case 0xD9: case 0xBC: case 0xBD: case 0xBE: return ACS_LRCORNER;
-    case 0xC3: case 0xCC: case 0xC6: case 0xC7: return ACS_LTEE;
-    case 0xB4: case 0xB9: case 0xB5: case 0xB6: return ACS_RTEE;
-    case 0xC2: case 0xCB: case 0xD1: case 0xD2: return ACS_TTEE;
-    case 0xC1: case 0xCA: case 0xCF: case 0xD0: return ACS_BTEE;
-    case 0xC5: case 0xCE: case 0xD7: case 0xD8: return ACS_PLUS;
-    case 0xB0: case 0xB1: case 0xB2: return ACS_CKBOARD;
-    case 0xDB: return ACS_BLOCK;
-    case 0x18: return ACS_UARROW;
-    case 0x19: return ACS_DARROW;
-    case 0x1A: return ACS_RARROW;
-    case 0x1B: return ACS_LARROW;
-    case 0xF8: return ACS_DEGREE;
-    case 0xF1: return ACS_PLMINUS;
-    case 0x07: case 0xF9: case 0xFA: return ACS_BULLET;
-    case 0xF3: return ACS_LEQUAL;
-    case 0xF2: return ACS_GEQUAL;
-    case 0xE3: return ACS_PI;
-    case 0x9C: return ACS_STERLING;
-    case 0x04: return ACS_DIAMOND;
-    default: return static_cast<unsigned char>(AsciiStandIn(byte));
+    case 0xB3: case 0xBA: acs = ACS_VLINE; break;
+    case 0xC4: case 0xCD: acs = ACS_HLINE; break;
+    case 0xDA: case 0xC9: case 0xD5: case 0xD6: acs = ACS_ULCORNER; break;
+    case 0xBF: case 0xBB: case 0xB7: case 0xB8: acs = ACS_URCORNER; break;
+    case 0xC0: case 0xC8: case 0xD3: case 0xD4: acs = ACS_LLCORNER; break;
+    case 0xD9: case 0xBC: case 0xBD: case 0xBE: acs = ACS_LRCORNER; break;
+    case 0xC3: case 0xCC: case 0xC6: case 0xC7: acs = ACS_LTEE; break;
+    case 0xB4: case 0xB9: case 0xB5: case 0xB6: acs = ACS_RTEE; break;
+    case 0xC2: case 0xCB: case 0xD1: case 0xD2: acs = ACS_TTEE; break;
+    case 0xC1: case 0xCA: case 0xCF: case 0xD0: acs = ACS_BTEE; break;
+    case 0xC5: case 0xCE: case 0xD7: case 0xD8: acs = ACS_PLUS; break;
+    case 0xB0: case 0xB1: case 0xB2: acs = ACS_CKBOARD; break;
+    case 0xDB: acs = ACS_BLOCK; break;
+    case 0x18: acs = ACS_UARROW; break;
+    case 0x19: acs = ACS_DARROW; break;
+    case 0x1A: acs = ACS_RARROW; break;
+    case 0x1B: acs = ACS_LARROW; break;
+    case 0xF8: acs = ACS_DEGREE; break;
+    case 0xF1: acs = ACS_PLMINUS; break;
+    case 0x07: case 0xF9: case 0xFA: acs = ACS_BULLET; break;
+    case 0xF3: acs = ACS_LEQUAL; break;
+    case 0xF2: acs = ACS_GEQUAL; break;
+    case 0xE3: acs = ACS_PI; break;
+    case 0x9C: acs = ACS_STERLING; break;
+    case 0x04: acs = ACS_DIAMOND; break;
+    default: break;
   }
+  if ((acs & A_ALTCHARSET) != 0) return acs;
+  return static_cast<unsigned char>(Cp437AsciiStandIn(byte));
 }
 
 std::string Sgr(const CellStyle& s) {
@@ -141,6 +131,29 @@ std::string Capability(const char* name) {
 
 std::uint64_t NowMs() { return MonotonicMilliseconds(); }
 
+// The no-colour convention: NO_COLOR set to anything but the empty string asks for a
+// terminal without colours, whatever the terminal could do.
+bool WantsColours() {
+  const char* noColour = std::getenv("NO_COLOR");
+  return noColour == nullptr || *noColour == '\0';
+}
+
+// How keys arrive from this terminal: its Backspace and Shift+Tab, and outside UTF-8 the
+// characters of the locale's 8-bit character set.
+DecoderOptions DecoderOptionsFor(const std::string& backspace, const std::string& backTab,
+                                 bool utf8) {
+  DecoderOptions options = OptionsForKeys(backspace, backTab);
+  options.utf8 = utf8;
+  if (!utf8) {
+    for (int b = 0x80; b < 0x100; ++b) {
+      wint_t wide = btowc(b);
+      options.upperHalf[static_cast<std::size_t>(b - 0x80)] =
+          wide == WEOF ? 0 : static_cast<char32_t>(wide);
+    }
+  }
+  return options;
+}
+
 }  // namespace
 
 // ---- Looks.
@@ -183,7 +196,7 @@ CellStyle StyleFor(std::uint8_t attribute, bool monochrome, int colours) {
 
 std::string GlyphText(std::uint8_t byte, bool utf8) {
   if (utf8) return Utf8(Cp437Glyph(byte));
-  return std::string(1, AsciiStandIn(byte));
+  return std::string(1, Cp437AsciiStandIn(byte));
 }
 
 int RowsToKeep(const pc::DisplaySnapshot& d, int colours) {
@@ -216,6 +229,32 @@ std::string ScreenAsText(const pc::DisplaySnapshot& d, int colours, bool utf8) {
     out += "\r\n";
   }
   return out;
+}
+
+std::string TooSmallNotice(int columns, int rows) {
+  return "Stikr needs a terminal of at least " + std::to_string(kMinColumns) + " x " +
+         std::to_string(kMinRows) + ". This one is " + std::to_string(columns) + " x " +
+         std::to_string(rows) + ".";
+}
+
+std::vector<std::string> WrapWords(const std::string& text, int width) {
+  std::vector<std::string> lines;
+  auto limit = static_cast<std::size_t>(std::max(width, 1));
+  std::size_t at = 0;
+  while (at < text.size()) {
+    while (at < text.size() && text[at] == ' ') ++at;
+    if (at == text.size()) break;
+    std::size_t end = std::min(at + limit, text.size());
+    if (end < text.size() && text[end] != ' ') {
+      std::size_t blank = text.rfind(' ', end);
+      if (blank != std::string::npos && blank > at) end = blank;  // else: a word cut hard
+    }
+    std::size_t last = end;
+    while (last > at && text[last - 1] == ' ') --last;
+    lines.push_back(text.substr(at, last - at));
+    at = end;
+  }
+  return lines;
 }
 
 // ---- Starting and ending.
@@ -271,7 +310,7 @@ bool TerminalHost::Start(std::string& error) {
     endwin();
     delscreen(screen_);
     screen_ = nullptr;
-    restored_ = true;
+    Restore();  // the modes as they were, and no typed-ahead keys left for the shell
     return false;
   }
   SetTerminalModes();
@@ -280,13 +319,14 @@ bool TerminalHost::Start(std::string& error) {
 
 void TerminalHost::SetTerminalModes() {
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  if (has_colors() && start_color() == OK) colours_ = COLORS >= 16 ? 16 : COLORS >= 8 ? 8 : 0;
+  if (WantsColours() && has_colors() && start_color() == OK)
+    colours_ = COLORS >= 16 ? 16 : COLORS >= 8 ? 8 : 0;
   cursorStyleCap_ = Capability("Ss");
   cursorResetCap_ = Capability("Se");
   cursorAddressCap_ = Capability("cup");
   clearToEndCap_ = Capability("ed");
   alternateScreen_ = !Capability("smcup").empty();
-  decoderOptions_.backspaceIsCtrlH = Capability("kbs") == "\b";
+  decoderOptions_ = DecoderOptionsFor(Capability("kbs"), Capability("kcbt"), utf8_);
 
   cbreak();
   noecho();
@@ -332,20 +372,21 @@ void TerminalHost::Restore() {
   }
   restored_ = true;
   if (haveSavedModes_) tcsetattr(ttyFd_, TCSADRAIN, &savedModes_);
+  // Keys typed while the program ended were meant for it: they must not run in the shell.
+  if (ttyFd_ >= 0) tcflush(ttyFd_, TCIFLUSH);
 }
 
 // As on DOS, the program's last screen stays in view and the shell's prompt follows it.
+// Without an alternate screen the last screen is still there, but curses cleared its bottom
+// row when it left: it is written again over itself, from the top.
 void TerminalHost::LeaveLastScreen(const pc::DisplaySnapshot& display) {
-  if (alternateScreen_) {
-    WriteRaw(ScreenAsText(display, colours_, utf8_));
-    return;
+  if (!alternateScreen_) {
+    const char* home = cursorAddressCap_.empty() ? nullptr : tiparm(cursorAddressCap_.c_str(), 0, 0);
+    if (home == nullptr) return;
+    WriteRaw(home);
   }
-  // No alternate screen: the last screen is still there; go below what is kept of it.
-  if (cursorAddressCap_.empty()) return;
-  int row = std::min(RowsToKeep(display, colours_), LINES - 1);
-  const char* move = tiparm(cursorAddressCap_.c_str(), row, 0);
-  if (move != nullptr) WriteRaw(move);
-  if (!clearToEndCap_.empty()) WriteRaw(clearToEndCap_);
+  WriteRaw(ScreenAsText(display, colours_, utf8_));
+  if (!alternateScreen_ && !clearToEndCap_.empty()) WriteRaw(clearToEndCap_);
 }
 
 pc::VideoConfig TerminalHost::VideoConfiguration() const {
@@ -443,7 +484,13 @@ void TerminalHost::PlaceCursor(const pc::DisplaySnapshot& d) {
                 index % d.columns >= COLS;
   // Shapes: 0 hidden, 1 underline, 2 block (the cursor reaches into the upper half).
   int shape = hidden ? 0 : start <= end / 2 ? 2 : 1;
-  if (!hidden) wmove(stdscr, index / d.columns, index % d.columns);
+  if (!hidden) {
+    wmove(stdscr, index / d.columns, index % d.columns);
+  } else {
+    // Parked in the last cell, so that a terminal that cannot hide it shows it always in
+    // the same place, not wherever the last change was written.
+    wmove(stdscr, std::min(d.rows, LINES) - 1, std::min(d.columns, COLS) - 1);
+  }
   if (shape != cursorVisibility_) {
     int visibility = cursorStyleCap_.empty() ? shape : (shape ? 1 : 0);
     if (curs_set(visibility) == ERR && visibility == 2) curs_set(1);
@@ -464,9 +511,13 @@ void TerminalHost::ResetCursorStyle() {
   cursorStyle_ = -1;
 }
 
+// Instead of a cut screen: what is needed and what there is, wrapped to the width.
 void TerminalHost::DrawTooSmallNotice() {
   werase(stdscr);
-  mvwaddnstr(stdscr, 0, 0, "Stikr needs a terminal of at least 80 x 25.", COLS);
+  std::string text = TooSmallNotice(COLS, LINES);
+  std::vector<std::string> lines = WrapWords(text, COLS);
+  for (int row = 0; row < LINES && row < static_cast<int>(lines.size()); ++row)
+    mvwaddnstr(stdscr, row, 0, lines[static_cast<std::size_t>(row)].c_str(), COLS);
   curs_set(0);
   cursorVisibility_ = 0;
   wnoutrefresh(stdscr);

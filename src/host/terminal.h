@@ -57,6 +57,11 @@ std::string ScreenAsText(const pc::DisplaySnapshot& display, int colours, bool u
 // to the row above the cursor (where the shell's prompt comes).
 int RowsToKeep(const pc::DisplaySnapshot& display, int colours);
 
+// The notice shown while the terminal is smaller than the screen, and the words of a text
+// as lines of at most `width` characters (a word longer than that is cut).
+std::string TooSmallNotice(int columns, int rows);
+std::vector<std::string> WrapWords(const std::string& text, int width);
+
 class TerminalHost final : public pc::Host {
  public:
   // Takes over the controlling terminal. Returns nullptr and a message when there is no

@@ -197,3 +197,276 @@ t_done() {
   echo "$T_PASSED passed, $T_FAILED failed"
   [ "$T_FAILED" -eq 0 ]
 }
+
+# ---- The terminal around an end of the program.
+#   t_start_watched NAME COLS ROWS CWD [VAR=value ...] -- [ARGS ...]
+# Starts like t_start, and besides records everything the program writes to the pane
+# (NAME.out), `stty -a` before and after the program (NAME.stty-a-before, NAME.stty-a-after),
+# the pane's mode flags before it starts (NAME.flags-before) and the input that is waiting
+# for the shell once the program has ended (NAME.leaked), read without waiting for a line end.
+# The program starts at t_go NAME: keys typed before that wait in the terminal for it.
+T_FLAGS='cursor=#{cursor_flag} keypad=#{keypad_flag} keypad_cursor=#{keypad_cursor_flag} alternate=#{alternate_on} insert=#{insert_flag} origin=#{origin_flag} wrap=#{wrap_flag} mouse=#{mouse_any_flag}'
+
+t_start_watched() {
+  local name="$1" cols="$2" rows="$3" cwd="$4"
+  shift 4
+  local envs=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do envs+=("$1"); shift; done
+  [ "${1:-}" = "--" ] && shift
+  local script="$T_DIR/$name.sh" base="$T_DIR/$name"
+  {
+    echo 'cd "$1" || exit 99; shift'
+    printf 'while [ ! -e %q ]; do sleep 0.01; done\n' "$base.go"
+    printf 'stty -a > %q 2>/dev/null\n' "$base.stty-a-before"
+    printf 'stty -g > %q 2>/dev/null\n' "$base.stty-before"
+    printf 'env LANG=C.UTF-8 LC_ALL= TERM=%q' "$T_TERM"
+    local e
+    for e in "${envs[@]}"; do printf ' %q' "$e"; done
+    printf ' %q "$@"\n' "$T_BINARY"
+    echo 'code=$?'
+    printf 'stty -a > %q 2>/dev/null\n' "$base.stty-a-after"
+    printf 'stty -g > %q 2>/dev/null\n' "$base.stty-after"
+    # What the shell would read next: take it without echo and without waiting for Enter.
+    echo 'modes=$(stty -g)'
+    echo 'stty -icanon -echo min 0 time 2'
+    printf 'dd bs=4096 count=1 status=none > %q\n' "$base.leaked"
+    echo 'stty "$modes"'
+    printf 'echo "EXIT=$code" > %q\n' "$base.exit"
+    echo 'exec sleep 3600'
+  } >"$script"
+  rm -f "$base.exit" "$base.go" "$base.out" "$base.leaked"
+  local quoted="" a
+  for a in "$cwd" "$@"; do quoted+=" $(printf '%q' "$a")"; done
+  t_tmux new-session -d -s "$name" -x "$cols" -y "$rows" "bash $(printf '%q' "$script")$quoted"
+  t_tmux pipe-pane -t "$name" "cat >$(printf '%q' "$base.out")"
+  t_tmux display-message -p -t "$name" "$T_FLAGS" >"$base.flags-before"
+}
+
+# Lets the program of a t_start_watched session start.
+t_go() { : >"$T_DIR/$1.go"; }
+
+# The pane's mode flags now (cursor shown, keypad modes, alternate screen, ...).
+t_pane_flags() { t_tmux display-message -p -t "$1" "$T_FLAGS"; }
+
+# t_flags_restored NAME [TIMEOUT_MS]: the pane's mode flags are back to what they were before
+# the program (given a moment for tmux to take in the program's last output).
+t_flags_restored() {
+  local name="$1" timeout="${2:-1000}"
+  local deadline=$(( $(t_now_ms) + timeout ))
+  while [ "$(t_pane_flags "$name")" != "$(cat "$T_DIR/$name.flags-before")" ]; do
+    if [ "$(t_now_ms)" -ge "$deadline" ]; then
+      t_equal "$(cat "$T_DIR/$name.flags-before")" "$(t_pane_flags "$name")"
+      return 1
+    fi
+    sleep 0.02
+  done
+}
+
+# The whole `stty -a` after the program is the one before it.
+t_stty_all_restored() {
+  [ -s "$T_DIR/$1.stty-a-before" ] || { echo "  no stty -a before"; return 1; }
+  diff "$T_DIR/$1.stty-a-before" "$T_DIR/$1.stty-a-after" >/dev/null && return 0
+  diff "$T_DIR/$1.stty-a-before" "$T_DIR/$1.stty-a-after" | sed 's/^/  /'
+  return 1
+}
+
+# Nothing typed while the program ended was left for the shell.
+t_nothing_leaked() {
+  [ -e "$T_DIR/$1.leaked" ] || { echo "  the input was not read"; return 1; }
+  [ ! -s "$T_DIR/$1.leaked" ] && return 0
+  echo "  left for the shell: $(od -An -c "$T_DIR/$1.leaked" | tr -s ' ')"
+  return 1
+}
+
+# t_mode_switched_off NAME ON OFF: in what the program wrote, the sequence ON (a mode switched
+# on) is never the last word: OFF comes after its last use. True when ON is empty or never sent.
+t_mode_switched_off() {
+  local out="$T_DIR/$1.out" on="$2" off="$3"
+  [ -n "$on" ] || return 0
+  perl -0777 -e '
+    my ($file, $on, $off) = @ARGV;
+    open my $f, "<:raw", $file or exit 1;
+    my $text = <$f> // "";
+    my $lastOn = rindex($text, $on);
+    exit 0 if $lastOn < 0;
+    exit(rindex($text, $off) > $lastOn ? 0 : 1);' "$out" "$on" "$off"
+}
+
+# ---- Terminal types, locales and the look of the screen.
+#   t_have_term TERM            the terminfo entry of TERM exists on this machine
+#   t_start_logged NAME ...     as t_start; what the program writes is kept in NAME.raw
+#   t_send_cap NAME TERM CAP    sends the bytes TERM's terminfo gives for CAP (kf1, khome, ...)
+#   t_send_bytes NAME TEXT      sends TEXT as exact bytes (no key names, no translation)
+#   t_screen NAME [text|lit|state]
+#       text:  the pane's text, with the cells drawn from the terminal's line-drawing set
+#              (shift out / alternate character set) shown as the glyphs they stand for;
+#       lit:   per row, the highlighted runs as t_highlights gives them ("" for none);
+#       state: per row the text and the runs of cell attributes (the colour of a blank's
+#              foreground not counted: it cannot be seen), then the cursor's column, row and
+#              visibility. Two equal states look the same.
+#   t_bg NAME FUNCTION [ARGS ...] / t_bg_join
+#       runs FUNCTION in the background (its t_check lines go to a log of its own); t_bg_join
+#       waits for all of them, prints their logs in the order they were started and counts
+#       their results as if they had run here.
+# To run the program in another locale, pass LANG=... LC_ALL=... as VAR=value to t_start or
+# t_start_logged: they come after the default C.UTF-8 and win.
+
+t_have_term() { infocmp "$1" >/dev/null 2>&1; }
+
+# t_start_logged NAME COLS ROWS CWD [VAR=value ...] -- [ARGS ...]: as t_start, and every byte
+# the program writes to the terminal is kept in $T_DIR/NAME.raw (the recording runs before
+# the program starts).
+t_start_logged() {
+  local name="$1" cols="$2" rows="$3" cwd="$4"
+  shift 4
+  local envs=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do envs+=("$1"); shift; done
+  [ "${1:-}" = "--" ] && shift
+  local base="$T_DIR/$name" e a quoted=""
+  {
+    echo 'cd "$1" || exit 99; shift'
+    printf 'while [ ! -e %q ]; do sleep 0.01; done\n' "$base.logging"
+    printf 'stty -g > %q 2>/dev/null\n' "$base.stty-before"
+    printf 'env LANG=C.UTF-8 LC_ALL= TERM=%q' "$T_TERM"
+    for e in "${envs[@]}"; do printf ' %q' "$e"; done
+    printf ' %q "$@"\n' "$T_BINARY"
+    echo 'code=$?'
+    printf 'stty -g > %q 2>/dev/null\n' "$base.stty-after"
+    printf 'echo "EXIT=$code" > %q\n' "$base.exit"
+    echo 'exec sleep 3600'
+  } >"$base.sh"
+  rm -f "$base.exit" "$base.logging" "$base.raw"
+  for a in "$cwd" "$@"; do quoted+=" $(printf '%q' "$a")"; done
+  t_tmux new-session -d -s "$name" -x "$cols" -y "$rows" "bash $(printf '%q' "$base.sh")$quoted"
+  t_tmux pipe-pane -t "$name" "cat >$(printf '%q' "$base.raw")"
+  : >"$base.logging"
+}
+
+t_send_bytes() {
+  local hex
+  hex="$(printf '%s' "$2" | od -An -v -tx1)"
+  # shellcheck disable=SC2086
+  [ -n "$hex" ] && t_tmux send-keys -t "$1" -H $hex
+}
+
+t_send_cap() {
+  local value
+  value="$(tput -T "$2" "$3" 2>/dev/null)" || return 1
+  [ -n "$value" ] || return 1
+  t_send_bytes "$1" "$value"
+}
+
+t_screen() {
+  local name="$1" mode="${2:-text}" cursor=""
+  [ "$mode" = state ] &&
+    cursor="$(t_tmux display-message -p -t "$name" '#{cursor_x},#{cursor_y},#{cursor_flag}')"
+  t_tmux capture-pane -p -e -N -t "$name" | perl -CS -Mutf8 -e '
+    my ($mode, $cursor) = @ARGV;
+    my %acs = ("`" => "◆", a => "▒", f => "°", g => "±", h => "▒", i => "␋", j => "┘",
+      k => "┐", l => "┌", m => "└", n => "┼", o => "⎺", p => "⎻", q => "─", r => "⎼",
+      s => "⎽", t => "├", u => "┤", v => "┴", w => "┬", x => "│", y => "≤", z => "≥",
+      "{" => "π", "|" => "≠", "}" => "£", "~" => "·", "+" => "→", "," => "←", "-" => "↑",
+      "." => "↓", "0" => "█");
+    my %a = (fg => -1, bg => -1, bold => 0, dim => 0, ul => 0, blink => 0, rev => 0, acs => 0);
+    sub reset_attrs { @a{qw(fg bg bold dim ul blink rev)} = (-1, -1, 0, 0, 0, 0, 0) }
+    sub sgr {
+      my @p = split /[;:]/, ($_[0] eq "" ? "0" : $_[0]);
+      while (@p) {
+        my $v = shift @p; $v = 0 if $v eq "";
+        if ($v == 0) { reset_attrs() }
+        elsif ($v == 1) { $a{bold} = 1 } elsif ($v == 2) { $a{dim} = 1 }
+        elsif ($v == 4) { $a{ul} = 1 } elsif ($v == 5) { $a{blink} = 1 }
+        elsif ($v == 7) { $a{rev} = 1 } elsif ($v == 22) { @a{qw(bold dim)} = (0, 0) }
+        elsif ($v == 24) { $a{ul} = 0 } elsif ($v == 25) { $a{blink} = 0 }
+        elsif ($v == 27) { $a{rev} = 0 }
+        elsif ($v >= 30 && $v <= 37) { $a{fg} = $v - 30 } elsif ($v == 39) { $a{fg} = -1 }
+        elsif ($v >= 40 && $v <= 47) { $a{bg} = $v - 40 } elsif ($v == 49) { $a{bg} = -1 }
+        elsif ($v >= 90 && $v <= 97) { $a{fg} = $v - 82 }
+        elsif ($v >= 100 && $v <= 107) { $a{bg} = $v - 92 }
+        elsif ($v == 38 || $v == 48) {
+          my $k = shift @p // 5; my $c;
+          if ($k == 5) { $c = shift @p // 0 } else { $c = "rgb" . join(",", splice(@p, 0, 3)) }
+          $a{$v == 38 ? "fg" : "bg"} = $c;
+        }
+      }
+    }
+    my (@text, @lit, @state);
+    while (my $line = <STDIN>) {
+      chomp $line;
+      my @cells;
+      while (length $line) {
+        if ($line =~ s/^\e\[([0-9;:]*)m//) { sgr($1); next }
+        if ($line =~ s/^\x0e//) { $a{acs} = 1; next }
+        if ($line =~ s/^\x0f//) { $a{acs} = 0; next }
+        if ($line =~ s/^\e\([0B]//) { next }
+        if ($line =~ s/^\e[^a-zA-Z]*[a-zA-Z]//) { next }
+        my $ch = substr($line, 0, 1, "");
+        $ch = $acs{$ch} if $a{acs} && exists $acs{$ch};
+        my $bg = $a{bg} =~ /^-?\d+$/ ? $a{bg} : 99;
+        my $lit = $a{rev} ? ($bg <= 0) : ($bg > 0);
+        my $key = join("", map { $a{$_} ? substr($_, 0, 1) : "." } qw(bold dim ul blink rev))
+          . "/" . ($ch eq " " ? "" : $a{fg}) . "/" . $a{bg};
+        push @cells, [$ch, $lit, $key];
+      }
+      my $t = join("", map { $_->[0] } @cells); $t =~ s/ +$//;
+      # Blanks at the end of a row that show nothing: tmux keeps only those written, not
+      # those erased, and the two cannot be told apart on the screen.
+      pop @cells while @cells && $cells[-1][0] eq " " && $cells[-1][2] =~ m{^[.b][.d]\.[.b]\./[^/]*/(-1|0)$};
+      push @text, $t;
+      my @runs; my $run = "";
+      for my $c (@cells) {
+        if ($c->[1]) { $run .= $c->[0] } elsif (length $run) { push @runs, $run; $run = "" }
+      }
+      push @runs, $run if length $run;
+      push @lit, join("|", @runs);
+      my ($s, $prev, $count) = ("", undef, 0);
+      for my $c (@cells) {
+        if (defined $prev && $prev eq $c->[2]) { $count++; next }
+        $s .= " $prev*$count" if defined $prev;
+        ($prev, $count) = ($c->[2], 1);
+      }
+      $s .= " $prev*$count" if defined $prev;
+      push @state, "$t\t$s";
+    }
+    if ($mode eq "lit") { print "$_\n" for @lit }
+    elsif ($mode eq "state") { print "$_\n" for @state; print "cursor $cursor\n" }
+    else { print "$_\n" for @text }' "$mode" "$cursor"
+}
+
+T_BG_NAMES=()
+T_BG_MAX="${T_BG_MAX:-8}"  # at most this many at once
+t_bg() {
+  while [ "$(jobs -rp | wc -l)" -ge "$T_BG_MAX" ]; do wait -n; done
+  local log="$T_DIR/bg.${#T_BG_NAMES[@]}.log"
+  T_BG_NAMES+=("$log")
+  ( T_PASSED=0; T_FAILED=0; "$@"; echo "T_RESULT $T_PASSED $T_FAILED" ) >"$log" 2>&1 &
+}
+
+t_bg_join() {
+  wait
+  local log line
+  for log in "${T_BG_NAMES[@]}"; do
+    while IFS= read -r line; do
+      if [[ "$line" == "T_RESULT "* ]]; then
+        set -- $line
+        T_PASSED=$((T_PASSED + $2))
+        T_FAILED=$((T_FAILED + $3))
+      else
+        printf '%s\n' "$line"
+      fi
+    done <"$log"
+    # A background run that died before its summary counts as a failure.
+    grep -q '^T_RESULT ' "$log" || { T_FAILED=$((T_FAILED + 1)); echo "FAILED: $log ended early"; }
+  done
+  T_BG_NAMES=()
+}
+
+# The number of bytes typed into the pane that nobody has read yet (FIONREAD on its
+# terminal; in line mode only whole lines count).
+t_pending_input() {
+  perl -MFcntl -e '
+    sysopen(my $tty, $ARGV[0], O_RDONLY | O_NOCTTY | O_NONBLOCK) or exit 1;
+    my $count = pack("i", 0);
+    ioctl($tty, 0x541B, $count) or exit 1;
+    print unpack("i", $count), "\n";' "$(t_tmux display-message -p -t "$1" '#{pane_tty}')"
+}
