@@ -55,26 +55,60 @@ t_now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 t_start() {
   local name="$1" cols="$2" rows="$3" cwd="$4"
   shift 4
-  local envs=()
-  while [ $# -gt 0 ] && [ "$1" != "--" ]; do envs+=("$1"); shift; done
+  t_split_arguments "$@"
+  t_write_script "$name" plain "${T_ENVS[@]}"
+  rm -f "$T_DIR/$name.exit"
+  t_new_session "$name" "$cols" "$rows" "$cwd" "${T_ARGS[@]}"
+}
+
+# [VAR=value ...] -- [ARGS ...] into the arrays T_ENVS and T_ARGS.
+t_split_arguments() {
+  T_ENVS=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do T_ENVS+=("$1"); shift; done
   [ "${1:-}" = "--" ] && shift
-  local script="$T_DIR/$name.sh"
+  T_ARGS=("$@")
+}
+
+# t_write_script NAME plain|watched [VAR=value ...]: the script the pane of NAME runs. It
+# starts the program with the environment given and keeps its exit code and the terminal
+# modes around it; "watched" (see t_start_watched) waits for t_go, keeps `stty -a` too and
+# reads the input left for the shell afterwards.
+t_write_script() {
+  local name="$1" watched="$2" e
+  shift 2
+  local base="$T_DIR/$name"
   {
     echo 'cd "$1" || exit 99; shift'
-    printf 'stty -g > %q 2>/dev/null\n' "$T_DIR/$name.stty-before"
+    if [ "$watched" = watched ]; then
+      printf 'while [ ! -e %q ]; do sleep 0.01; done\n' "$base.go"
+      printf 'stty -a > %q 2>/dev/null\n' "$base.stty-a-before"
+    fi
+    printf 'stty -g > %q 2>/dev/null\n' "$base.stty-before"
     printf 'env LANG=C.UTF-8 LC_ALL= TERM=%q' "$T_TERM"
-    local e
-    for e in "${envs[@]}"; do printf ' %q' "$e"; done
+    for e in "$@"; do printf ' %q' "$e"; done
     printf ' %q "$@"\n' "$T_BINARY"
     echo 'code=$?'
-    printf 'stty -g > %q 2>/dev/null\n' "$T_DIR/$name.stty-after"
-    printf 'echo "EXIT=$code" > %q\n' "$T_DIR/$name.exit"
+    [ "$watched" = watched ] && printf 'stty -a > %q 2>/dev/null\n' "$base.stty-a-after"
+    printf 'stty -g > %q 2>/dev/null\n' "$base.stty-after"
+    if [ "$watched" = watched ]; then
+      # What the shell would read next: take it without echo and without waiting for Enter.
+      echo 'modes=$(stty -g)'
+      echo 'stty -icanon -echo min 0 time 2'
+      printf 'dd bs=4096 count=1 status=none > %q\n' "$base.leaked"
+      echo 'stty "$modes"'
+    fi
+    printf 'echo "EXIT=$code" > %q\n' "$base.exit"
     echo 'exec sleep 3600'
-  } >"$script"
-  rm -f "$T_DIR/$name.exit"
+  } >"$base.sh"
+}
+
+# t_new_session NAME COLS ROWS CWD [ARGS ...]: a detached session running NAME's script.
+t_new_session() {
+  local name="$1" cols="$2" rows="$3"
+  shift 3
   local quoted="" a
-  for a in "$cwd" "$@"; do quoted+=" $(printf '%q' "$a")"; done
-  t_tmux new-session -d -s "$name" -x "$cols" -y "$rows" "bash $(printf '%q' "$script")$quoted"
+  for a in "$@"; do quoted+=" $(printf '%q' "$a")"; done
+  t_tmux new-session -d -s "$name" -x "$cols" -y "$rows" "bash $(printf '%q' "$T_DIR/$name.sh")$quoted"
 }
 
 t_send() { local name="$1"; shift; t_tmux send-keys -t "$name" "$@"; }
@@ -210,34 +244,11 @@ T_FLAGS='cursor=#{cursor_flag} keypad=#{keypad_flag} keypad_cursor=#{keypad_curs
 t_start_watched() {
   local name="$1" cols="$2" rows="$3" cwd="$4"
   shift 4
-  local envs=()
-  while [ $# -gt 0 ] && [ "$1" != "--" ]; do envs+=("$1"); shift; done
-  [ "${1:-}" = "--" ] && shift
-  local script="$T_DIR/$name.sh" base="$T_DIR/$name"
-  {
-    echo 'cd "$1" || exit 99; shift'
-    printf 'while [ ! -e %q ]; do sleep 0.01; done\n' "$base.go"
-    printf 'stty -a > %q 2>/dev/null\n' "$base.stty-a-before"
-    printf 'stty -g > %q 2>/dev/null\n' "$base.stty-before"
-    printf 'env LANG=C.UTF-8 LC_ALL= TERM=%q' "$T_TERM"
-    local e
-    for e in "${envs[@]}"; do printf ' %q' "$e"; done
-    printf ' %q "$@"\n' "$T_BINARY"
-    echo 'code=$?'
-    printf 'stty -a > %q 2>/dev/null\n' "$base.stty-a-after"
-    printf 'stty -g > %q 2>/dev/null\n' "$base.stty-after"
-    # What the shell would read next: take it without echo and without waiting for Enter.
-    echo 'modes=$(stty -g)'
-    echo 'stty -icanon -echo min 0 time 2'
-    printf 'dd bs=4096 count=1 status=none > %q\n' "$base.leaked"
-    echo 'stty "$modes"'
-    printf 'echo "EXIT=$code" > %q\n' "$base.exit"
-    echo 'exec sleep 3600'
-  } >"$script"
+  t_split_arguments "$@"
+  t_write_script "$name" watched "${T_ENVS[@]}"
+  local base="$T_DIR/$name"
   rm -f "$base.exit" "$base.go" "$base.out" "$base.leaked"
-  local quoted="" a
-  for a in "$cwd" "$@"; do quoted+=" $(printf '%q' "$a")"; done
-  t_tmux new-session -d -s "$name" -x "$cols" -y "$rows" "bash $(printf '%q' "$script")$quoted"
+  t_new_session "$name" "$cols" "$rows" "$cwd" "${T_ARGS[@]}"
   t_tmux pipe-pane -t "$name" "cat >$(printf '%q' "$base.out")"
   t_tmux display-message -p -t "$name" "$T_FLAGS" >"$base.flags-before"
 }
@@ -317,29 +328,9 @@ t_have_term() { infocmp "$1" >/dev/null 2>&1; }
 # the program writes to the terminal is kept in $T_DIR/NAME.raw (the recording runs before
 # the program starts).
 t_start_logged() {
-  local name="$1" cols="$2" rows="$3" cwd="$4"
-  shift 4
-  local envs=()
-  while [ $# -gt 0 ] && [ "$1" != "--" ]; do envs+=("$1"); shift; done
-  [ "${1:-}" = "--" ] && shift
-  local base="$T_DIR/$name" e a quoted=""
-  {
-    echo 'cd "$1" || exit 99; shift'
-    printf 'while [ ! -e %q ]; do sleep 0.01; done\n' "$base.logging"
-    printf 'stty -g > %q 2>/dev/null\n' "$base.stty-before"
-    printf 'env LANG=C.UTF-8 LC_ALL= TERM=%q' "$T_TERM"
-    for e in "${envs[@]}"; do printf ' %q' "$e"; done
-    printf ' %q "$@"\n' "$T_BINARY"
-    echo 'code=$?'
-    printf 'stty -g > %q 2>/dev/null\n' "$base.stty-after"
-    printf 'echo "EXIT=$code" > %q\n' "$base.exit"
-    echo 'exec sleep 3600'
-  } >"$base.sh"
-  rm -f "$base.exit" "$base.logging" "$base.raw"
-  for a in "$cwd" "$@"; do quoted+=" $(printf '%q' "$a")"; done
-  t_tmux new-session -d -s "$name" -x "$cols" -y "$rows" "bash $(printf '%q' "$base.sh")$quoted"
-  t_tmux pipe-pane -t "$name" "cat >$(printf '%q' "$base.raw")"
-  : >"$base.logging"
+  t_start_watched "$@"
+  ln -sf "$T_DIR/$1.out" "$T_DIR/$1.raw"
+  t_go "$1"
 }
 
 t_send_bytes() {
