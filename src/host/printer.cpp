@@ -194,11 +194,14 @@ class PrinterPort final : public pc::PrinterDevice {
     }
   }
 
+  // The commands still finishing get 5 s in all, not each, then are left to finish alone.
   void Close() override {
-    CloseTarget(true);
+    CloseTarget(false);
+    const std::uint64_t end = NowMs() + kCommandEndMs;
     for (pid_t pid : lingering_) {
       int status = 0;
-      WaitForExit(pid, status, kCommandEndMs, {});
+      std::uint64_t now = NowMs();
+      WaitForExit(pid, status, now < end ? end - now : 0, {});
     }
     lingering_.clear();
   }

@@ -674,11 +674,14 @@ pc::PrinterDevice& TerminalHost::Printer(int port) {
 
 // A write waits on a slow target: show the screen (the print status) and take in the keys
 // typed meanwhile, so the Ctrl-C check sees them at the next write.
+// A Ctrl-C typed meanwhile is DOS's Ctrl-C check come early: a target that takes nothing
+// would otherwise hold it back for good.
 void TerminalHost::WhilePrinterBlocked() {
   Present();
   HandleSignals();
   ReadInput(0);
   DecodePending();
+  pc::CheckQueuedCtrlC();
 }
 
 void TerminalHost::TickPrinters() {

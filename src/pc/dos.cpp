@@ -29,9 +29,7 @@ void ClosePrintersAtExit() {
 // queue is taken out and raises interrupt 23h.
 void CheckCtrlC() {
   std::uint16_t key = 0;
-  if (!KeyboardPeek(key) || (key & 0xFF) != kCtrlC) return;
-  KeyboardWaitAndRemove();
-  RaiseInterrupt(kCtrlCInterrupt);
+  if (KeyboardPeek(key)) CheckQueuedCtrlC();
 }
 
 // "LPT1".."LPT3" (a trailing colon allowed) and "PRN"; 0 for any other name.
@@ -162,6 +160,13 @@ void WriteText(TextOutput& output, const std::uint8_t* bytes, std::size_t count)
   int code = printer.Write(bytes, count);
   if (code != 0) RunError(code);
   printer.Tick(CurrentHost().MonotonicMs());
+}
+
+void CheckQueuedCtrlC() {
+  std::uint16_t key = 0;
+  if (!QueuedKey(key) || (key & 0xFF) != kCtrlC) return;
+  KeyboardWaitAndRemove();
+  RaiseInterrupt(kCtrlCInterrupt);
 }
 
 void FlushTextOutput(TextOutput& output) {

@@ -120,6 +120,10 @@ int OpenTextOutput(TextOutput& output, const String& deviceName);
 // the type-ahead queue raises interrupt 23h. A failed write ends the program with the
 // run-time's report (101 file, 160 device).
 void WriteText(TextOutput& output, const std::uint8_t* bytes, std::size_t count);
+// The same Ctrl-C check for a host whose printer takes no bytes for now: it looks only at
+// the keys already queued, because asking the host for keys would come back into the
+// printer that is waiting.
+void CheckQueuedCtrlC();
 // Waits until everything written has reached the device (the run-time's Flush). A failure
 // ends the program with the run-time's report (101 file, 160 device).
 void FlushTextOutput(TextOutput& output);

@@ -243,6 +243,10 @@ std::uint16_t KeyboardWaitAndRemove() {
 
 bool KeyboardPeek(std::uint16_t& keyCode) {
   if (HasHost()) CurrentHost().PollKeys();
+  return QueuedKey(keyCode);
+}
+
+bool QueuedKey(std::uint16_t& keyCode) {
   if (keyQueue.empty()) return false;
   keyCode = keyQueue.front();
   return true;

@@ -124,6 +124,7 @@ DisplaySnapshot Display();
 void PushKey(std::uint16_t keyCode);        // from the host (or a test)
 std::uint16_t KeyboardWaitAndRemove();      // function 00h: presents, then waits in the host
 bool KeyboardPeek(std::uint16_t& keyCode);  // function 01h: polls the host, never blocks
+bool QueuedKey(std::uint16_t& keyCode);     // the front of the queue; the host is not asked
 std::size_t PendingKeys();
 void ClearKeys();                           // for tests only
 // The host's Ctrl-Break: a key code of 0 goes into the queue (no key is dropped) and

@@ -188,6 +188,26 @@ TEST_F(Dos, CtrlCCheckTakesOnlyACtrlCAtTheFrontOfTheQueue) {
   EXPECT_EQ(Printed(1), "12");
 }
 
+// For a printer that takes nothing: only keys already in the queue count, the host is not
+// asked (it is the one waiting on the printer).
+TEST_F(Dos, QueuedCtrlCCheckLooksOnlyAtKeysAlreadyTakenIn) {
+  ctrlCInterrupts = 0;
+  pc::SetVector(0x23, CountCtrlC);
+  Host().Script(std::vector<std::uint16_t>{stikrtest::Ctrl('c')});
+  pc::CheckQueuedCtrlC();
+  EXPECT_EQ(ctrlCInterrupts, 0);
+  EXPECT_EQ(Host().ScriptLeft(), 1u);
+  pc::PushKey(stikrtest::Key('a'));
+  pc::PushKey(stikrtest::Ctrl('c'));
+  pc::CheckQueuedCtrlC();
+  EXPECT_EQ(ctrlCInterrupts, 0);
+  EXPECT_EQ(pc::KeyboardWaitAndRemove(), stikrtest::Key('a'));
+  pc::CheckQueuedCtrlC();
+  EXPECT_EQ(ctrlCInterrupts, 1);
+  EXPECT_EQ(pc::PendingKeys(), 0u);
+  EXPECT_EQ(Host().ScriptLeft(), 1u);
+}
+
 TEST_F(Dos, WritesMarkTheTimeSoThatTwoIdleSecondsEndAPrintJob) {
   std::string out = Temp() / "job";
   std::string done = Temp() / "done";

@@ -9,7 +9,8 @@
 #   the moment the command bar comes back;
 # - a slow spooler: the status stays while the run waits on it, Esc ends the run between
 #   copies, and exactly the copies sent (whole ones) have reached the output when the
-#   command bar comes back.
+#   command bar comes back;
+# - a device that takes nothing: Ctrl-C still ends the program (255).
 source "$(dirname "$0")/lib.sh"
 t_require
 
@@ -57,6 +58,10 @@ t_tmux new-session -d -s holder -x 80 -y 25 "sleep 3600"
 BUSY_TTY="$(t_tmux display-message -p -t holder '#{pane_tty}')"
 chmod 666 "$BUSY_TTY"
 perl -e 'open(my $t, ">", $ARGV[0]) or die "$ARGV[0]: $!\n"; ioctl($t, 0x540C, 0) or die "TIOCEXCL: $!\n"' "$BUSY_TTY"
+
+# A device that takes nothing at all: a FIFO whose only reader never reads.
+mkfifo "$WORK/stalled.fifo"
+t_tmux new-session -d -s stall -x 80 -y 25 "exec sleep 3600 <>$(printf %q "$WORK/stalled.fifo")"
 
 SLOW_READER='perl -e '\''$|=1; while (read(STDIN, $b, 512)) { print $b; select(undef, undef, undef, 0.05) }'\'
 
@@ -137,6 +142,19 @@ esc_stops_a_slow_spooler() {
   quit "$name"
 }
 
+# A run held up by a target that takes nothing: Ctrl-C still ends the program at once.
+ctrl_c_ends_a_stalled_run() {
+  local name="$1"
+  bar_shown "$name" && print_copies "$name" 999 || return 1
+  t_wait_text "$name" "Printing 999 label(s) - Esc to exit" 3000 || { t_show "$name"; return 1; }
+  sleep 0.5
+  t_equal running "$(t_exit_code "$name")" || return 1
+  t_send "$name" C-c
+  t_wait_exit "$name" 3000 || { echo "  Ctrl-C did not end the program"; t_show "$name"; return 1; }
+  t_equal 255 "$(t_exit_code "$name")" && t_modes_restored "$name" &&
+    t_capture "$name" | grep -qF "Printing 999 label(s)"
+}
+
 # ---- The rows: name | program | label file | LPT1 | what happens.
 NOBODY_DIR="$T_DIR/nobody"
 mkdir -p "$NOBODY_DIR" && chmod 777 "$NOBODY_DIR" && cp "$WORK/ONE.LBL" "$NOBODY_DIR/" && chmod 644 "$NOBODY_DIR/ONE.LBL"
@@ -153,6 +171,7 @@ ROWS=(
   "spooler-reads-10|$REAL_BINARY|BIG.LBL||head -c 10 >/dev/null|run_time_report 2 160 Runtime error 160: Device write fault"
   "spooler-fails|$REAL_BINARY|ONE.LBL||cat >/dev/null; exit 3|run_time_report 2 160 Runtime error 160: Device write fault"
   "spooler-job|$REAL_BINARY|ONE.LBL||cat >$WORK/job.part && mv $WORK/job.part $WORK/job.prn|job_complete_at_the_bar $WORK/job.prn"
+  "stalled-device|$REAL_BINARY|BIG.LBL|$WORK/stalled.fifo|ctrl_c_ends_a_stalled_run"
   "slow-spooler|$REAL_BINARY|BIG.LBL||$SLOW_READER >>$WORK/slow.prn|esc_stops_a_slow_spooler $WORK/slow.prn"
 )
 if [ "$HAVE_SMALL_DISK" = 1 ]; then
