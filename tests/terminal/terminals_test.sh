@@ -449,7 +449,8 @@ if latin1="$(latin1_locale)"; then
 else
   echo "skipped: the Latin-1 locale (none installed and none could be made)"
 fi
-for c in "xterm-resize xterm-256color" "linux-resize linux" "vt100-resize vt100"; do
+for c in "xterm-resize xterm-256color" "tmux-resize tmux-256color" "screen-256color-resize screen-256color" \
+         "screen-resize screen" "linux-resize linux" "vt100-resize vt100"; do
   set -- $c
   t_have_term "$2" && t_bg resize_tour "$1" "$2"
 done
