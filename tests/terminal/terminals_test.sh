@@ -126,6 +126,22 @@ state_becomes() {
   done
 }
 
+# The screen's state once the program has finished drawing it: the same twice, 0.1 s apart
+# (a page is found by its heading before its last row and the cursor are written).
+settled_state() {
+  local deadline=$(( $(t_now_ms) + 3000 )) last now
+  last="$(t_screen "$S" state)"
+  while :; do
+    sleep 0.1
+    now="$(t_screen "$S" state)"
+    if [ "$now" = "$last" ] || [ "$(t_now_ms)" -ge "$deadline" ]; then
+      echo "$now"
+      return
+    fi
+    last="$now"
+  done
+}
+
 # ---- The tour, the same in every terminal.
 view_looks_right() {
   shows "$BAR" 8000 || return 1
@@ -357,7 +373,7 @@ same_screens() {  # same_screens SESSION FOLDED
 # is exactly what it was.
 resized_back() {
   local cols="${1%x*}" rows="${1#*x}" before
-  before="$(t_screen "$S" state)"
+  before="$(settled_state)"
   t_tmux resize-window -t "$S" -x "$cols" -y "$rows"
   if [ "$cols" -lt 80 ] || [ "$rows" -lt 25 ]; then
     shows "$TOO_SMALL" 3000 || return 1
