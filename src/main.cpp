@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/main.h"
-#include "host/terminal.h"
+#include "host/linux_host.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "pc/runtime.h"
@@ -55,7 +55,7 @@ constexpr char kHelp[] =
     "\n"
     "The manual: man stikr\n";
 
-std::unique_ptr<host::TerminalHost> terminalHost;
+std::unique_ptr<host::LinuxHost> terminalHost;
 
 void RestoreTerminal() {
   if (terminalHost) terminalHost->Restore();
@@ -80,7 +80,7 @@ Option OptionOf(int argc, char** argv) {
 int RunProgram(const std::vector<const char*>& arguments) {
   std::setlocale(LC_ALL, "");
   std::string error;
-  terminalHost = host::TerminalHost::Open(error);
+  terminalHost = host::LinuxHost::Open(error);
   if (!terminalHost) {
     std::fprintf(stderr, "stikr: %s\n", error.c_str());
     return 1;

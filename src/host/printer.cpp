@@ -19,6 +19,8 @@
 #include <optional>
 #include <vector>
 
+#include "host/clock.h"
+
 extern char** environ;
 
 namespace host {
@@ -46,12 +48,6 @@ constexpr int kBlockedPollMs = 50;
 constexpr int kRetryMs = 20;
 
 enum class Kind { File, Device, Pipe };
-
-std::uint64_t NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1'000'000u;
-}
 
 void PauseMs(int ms) {
   timespec pause{ms / 1000, static_cast<long>(ms % 1000) * 1'000'000L};
@@ -99,7 +95,7 @@ void IgnoreFileSizeSignal() {
 // Waits up to limitMs for the command to end; true with its wait status when it did. One
 // that somebody else reaped counts as ended well: nothing is known against it.
 bool WaitForExit(pid_t pid, int& status, std::uint64_t limitMs, const WhileBlocked& whileBlocked) {
-  const std::uint64_t start = NowMs();
+  const std::uint64_t start = MonotonicMilliseconds();
   int pause = 1;
   for (;;) {
     pid_t done = waitpid(pid, &status, WNOHANG);
@@ -108,7 +104,7 @@ bool WaitForExit(pid_t pid, int& status, std::uint64_t limitMs, const WhileBlock
       status = 0;
       return true;
     }
-    if (NowMs() - start >= limitMs) return false;
+    if (MonotonicMilliseconds() - start >= limitMs) return false;
     if (whileBlocked) whileBlocked();
     PauseMs(pause);
     pause = std::min(pause * 2, kBlockedPollMs);
@@ -197,10 +193,10 @@ class PrinterPort final : public pc::PrinterDevice {
   // The commands still finishing get 5 s in all, not each, then are left to finish alone.
   void Close() override {
     CloseTarget(false);
-    const std::uint64_t end = NowMs() + kCommandEndMs;
+    const std::uint64_t end = MonotonicMilliseconds() + kCommandEndMs;
     for (pid_t pid : lingering_) {
       int status = 0;
-      std::uint64_t now = NowMs();
+      std::uint64_t now = MonotonicMilliseconds();
       WaitForExit(pid, status, now < end ? end - now : 0, {});
     }
     lingering_.clear();

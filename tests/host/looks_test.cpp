@@ -1,6 +1,6 @@
-// The looks of the terminal host that do not need a terminal: attribute mapping and the
+// The looks of the terminal that need no terminal: attribute mapping and the
 // last screen left behind at exit.
-#include "host/terminal.h"
+#include "host/looks.h"
 
 #include <gtest/gtest.h>
 

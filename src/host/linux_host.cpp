@@ -1,0 +1,185 @@
+#include "host/linux_host.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "host/clock.h"
+#include "host/drive.h"
+#include "host/printer.h"
+#include "host/signals.h"
+#include "pc/runtime.h"
+
+namespace host {
+
+namespace {
+
+constexpr int kPresentEveryMs = 30;  // while the program works and only peeks at keys
+constexpr int kPrinterTickMs = 500;
+constexpr int kIdleWaitMs = 20;
+
+}  // namespace
+
+// ---- Starting and ending.
+
+std::unique_ptr<LinuxHost> LinuxHost::Open(std::string& error) {
+  if (!InstallSignalHandlers()) {
+    error = std::string("cannot set up signal handling: ") + std::strerror(errno);
+    return nullptr;
+  }
+  std::unique_ptr<CursesScreen> screen = CursesScreen::Open(error);
+  if (!screen) return nullptr;
+  return std::unique_ptr<LinuxHost>(new LinuxHost(std::move(screen)));
+}
+
+LinuxHost::LinuxHost(std::unique_ptr<CursesScreen> screen)
+    : screen_(std::move(screen)),
+      keys_(screen_->Descriptor(), MonotonicMilliseconds, SignalWakeDescriptor()) {
+  keys_.SetOptions(KeyOptionsFor(screen_->Capability("kbs"), screen_->Capability("kcbt"),
+                                 screen_->Utf8()));
+  lastPresentMs_ = lastTickMs_ = MonotonicMilliseconds();
+}
+
+LinuxHost::~LinuxHost() {
+  if (!restored_) Restore();
+}
+
+void LinuxHost::Restore() {
+  if (restored_) return;
+  for (auto& printer : printers_) {
+    if (printer) printer->Close();
+  }
+  restored_ = true;
+  screen_->Close(pc::Display());
+}
+
+pc::VideoConfig LinuxHost::VideoConfiguration() const {
+  pc::VideoConfig config;
+  if (screen_->Colours() == 0) {
+    config.adapter = pc::Adapter::MDA;
+    config.mode = 7;
+    config.cursorType = 0x0B0C;
+  }
+  return config;
+}
+
+// ---- Output.
+
+void LinuxHost::Present() {
+  if (restored_) return;
+  lastPresentMs_ = MonotonicMilliseconds();
+  screen_->Draw(pc::Display(), false);
+}
+
+void LinuxHost::Bell() { screen_->Bell(); }
+
+// ---- Input.
+
+void LinuxHost::PushKeys() {
+  for (std::uint16_t key : keys_.TakeKeys()) {
+    pc::PushKey(key);
+    ++pushed_;
+  }
+}
+
+void LinuxHost::HandleSignals() {
+  PendingSignals signals = TakePendingSignals();
+  if (signals.suspend && screen_->IsOpen()) {
+    screen_->Leave();
+    SuspendProcess();
+    screen_->Return(pc::Display());
+  }
+  if (signals.resized) screen_->Resize(pc::Display());
+  for (int i = 0; i < signals.interrupts; ++i) {
+    pc::CtrlBreak();
+    ++pushed_;
+  }
+  int end = signals.terminateSignal != 0 ? signals.terminateSignal : keys_.HungUp() ? SIGHUP : 0;
+  if (end != 0) pc::Halt(128 + end);
+}
+
+void LinuxHost::WaitForKey() {
+  Present();
+  pushed_ = 0;
+  for (;;) {
+    HandleSignals();
+    PushKeys();
+    if (pushed_ > 0) return;
+    keys_.Read(keys_.WaitMs(kPrinterTickMs));
+    TickPrinters();
+  }
+}
+
+void LinuxHost::PollKeys() {
+  if (MonotonicMilliseconds() - lastPresentMs_ >= static_cast<std::uint64_t>(kPresentEveryMs))
+    Present();
+  HandleSignals();
+  keys_.Read(0);
+  PushKeys();
+  TickPrinters();
+}
+
+void LinuxHost::Idle() {
+  Present();
+  HandleSignals();
+  PushKeys();
+  if (pc::PendingKeys() == 0) keys_.Read(keys_.WaitMs(kIdleWaitMs));
+  PushKeys();
+  TickPrinters();
+}
+
+// ---- Time, drive and printers.
+
+void LinuxHost::SleepMs(unsigned ms) {
+  timespec left{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+std::uint64_t LinuxHost::MonotonicMs() { return MonotonicMilliseconds(); }
+
+pc::DateTime LinuxHost::LocalNow() { return LocalDateTime(); }
+
+pc::DosDrive& LinuxHost::Drive() {
+  if (!drive_) {
+    char buffer[4096];
+    const char* cwd = getcwd(buffer, sizeof buffer);
+    drive_ = MakeLinuxDrive("/", cwd != nullptr ? cwd : "/");
+  }
+  return *drive_;
+}
+
+pc::PrinterDevice& LinuxHost::Printer(int port) {
+  port = std::clamp(port, 1, 3);
+  auto& printer = printers_[static_cast<std::size_t>(port - 1)];
+  if (!printer) printer = MakePrinterPort(port, PrinterTargetFor(port), [this] { WhilePrinterBlocked(); });
+  return *printer;
+}
+
+// A write waits on a slow target: show the screen (the print status) and take in the keys
+// typed meanwhile, so the Ctrl-C check sees them at the next write.
+// A Ctrl-C typed meanwhile is DOS's Ctrl-C check come early: a target that takes nothing
+// would otherwise hold it back for good.
+void LinuxHost::WhilePrinterBlocked() {
+  Present();
+  HandleSignals();
+  keys_.Read(0);
+  PushKeys();
+  pc::CheckQueuedCtrlC();
+}
+
+void LinuxHost::TickPrinters() {
+  std::uint64_t now = MonotonicMilliseconds();
+  if (now - lastTickMs_ < static_cast<std::uint64_t>(kPrinterTickMs)) return;
+  lastTickMs_ = now;
+  for (auto& printer : printers_) {
+    if (printer) printer->Tick(now);
+  }
+}
+
+}  // namespace host

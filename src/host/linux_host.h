@@ -1,0 +1,62 @@
+// The Linux machine behind the PC model: the terminal as its screen and keyboard, its
+// clock, the current directory tree as its drive and the printer ports, with the signals
+// of the terminal (suspend, resize, interrupt, hang-up) handled between keys.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/curses_screen.h"
+#include "host/key_reader.h"
+#include "pc/dos.h"
+#include "pc/host.h"
+#include "pc/machine.h"
+
+namespace host {
+
+class LinuxHost final : public pc::Host {
+ public:
+  // Takes over the controlling terminal. Returns nullptr and a message when there is no
+  // terminal, curses does not know it, or it is smaller than 80 x 25.
+  static std::unique_ptr<LinuxHost> Open(std::string& error);
+  ~LinuxHost() override;
+  LinuxHost(const LinuxHost&) = delete;
+  LinuxHost& operator=(const LinuxHost&) = delete;
+
+  // The display the PC model shows: a VGA in mode 3 on a terminal with colours, a
+  // monochrome adapter in mode 7 on one without.
+  pc::VideoConfig VideoConfiguration() const;
+
+  void Present() override;
+  void WaitForKey() override;
+  void PollKeys() override;
+  void Idle() override;
+  void Bell() override;
+  void SleepMs(unsigned ms) override;
+  std::uint64_t MonotonicMs() override;
+  pc::DateTime LocalNow() override;
+  pc::DosDrive& Drive() override;
+  pc::PrinterDevice& Printer(int port) override;
+  void Restore() override;
+
+ private:
+  explicit LinuxHost(std::unique_ptr<CursesScreen> screen);
+  void PushKeys();
+  void HandleSignals();
+  void TickPrinters();
+  void WhilePrinterBlocked();
+
+  std::unique_ptr<CursesScreen> screen_;
+  KeyReader keys_;
+  bool restored_ = false;
+  int pushed_ = 0;  // keys pushed since the wait began
+  std::uint64_t lastPresentMs_ = 0;
+  std::uint64_t lastTickMs_ = 0;
+
+  std::unique_ptr<pc::DosDrive> drive_;
+  std::array<std::unique_ptr<pc::PrinterDevice>, 3> printers_;
+};
+
+}  // namespace host
