@@ -1,25 +1,32 @@
 # Stikr: `make` builds build/stikr, `make run` starts it on the bundled example,
 # `make test` builds and runs every test (also under AddressSanitizer and UBSan),
 # `make install` builds and installs stikr, its manual page and the examples under PREFIX
-# (default /usr/local; DESTDIR is put in front, for packaging).
+# (default /usr/local; DESTDIR is put in front, for packaging). `make run`, `make test` and
+# the first build install the Debian packages they lack first (tools/deps.sh).
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 EXAMPLE    ?= examples/Stikr.LBL
 PREFIX     ?= /usr/local
 
-.PHONY: all build run install test test-fast asan fuzz bench clean
+.PHONY: all build deps run install test test-fast asan fuzz bench clean
 
 all: build
 
 $(BUILD)/CMakeCache.txt:
+	@bash tools/deps.sh
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The Debian packages that building and testing need, installed where missing.
+deps:
+	@bash tools/deps.sh
+
 # LPT1 goes to a file under build/ unless STIKR_LPT1 is set, so printing works without a printer.
-run: build
+run: deps
+	@$(MAKE) --no-print-directory build
 	STIKR_LPT1="$${STIKR_LPT1:-$(CURDIR)/$(BUILD)/lpt1.prn}" $(BUILD)/stikr $(EXAMPLE)
 
 install: build
@@ -29,13 +36,15 @@ test-fast: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 $(ASAN_BUILD)/CMakeCache.txt:
+	@bash tools/deps.sh
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSTIKR_SANITIZE=ON -DSTIKR_BENCH=OFF
 
 asan: $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-test: test-fast asan
+test: deps
+	@$(MAKE) --no-print-directory test-fast asan
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
