@@ -58,6 +58,29 @@ int DosCodeForErrno(int error) {
   }
 }
 
+// Opens a regular file for reading, and nothing else: opening a device or a named pipe acts
+// on it (a watchdog starts, a serial line comes up, a pipe's writer is let go). The name is
+// looked up once, without opening what it names (O_PATH); the type is checked on that very
+// inode, and only a regular file is then opened, through its descriptor. A name swapped for
+// a pipe meanwhile can therefore never be opened.
+int OpenRegularFile(const std::string& path, int& fd) {
+  fd = -1;
+  int located = open(path.c_str(), O_PATH | O_CLOEXEC);
+  if (located < 0) return DosCodeForErrno(errno);
+  struct stat st {};
+  if (fstat(located, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(located);
+    return pc::kDosAccessDenied;  // DOS answers so for a directory
+  }
+  std::string self = "/proc/self/fd/" + std::to_string(located);
+  fd = open(self.c_str(), O_RDONLY | O_CLOEXEC);
+  int error = errno;
+  close(located);
+  if (fd >= 0) return pc::kDosOk;
+  // The descriptor's name is always there while it is open: a failure is a refusal.
+  return error == EMFILE || error == ENFILE ? pc::kDosTooManyFiles : pc::kDosAccessDenied;
+}
+
 std::string Join(const std::string& dir, const std::string& name) {
   return dir == "/" ? "/" + name : dir + "/" + name;
 }
@@ -393,22 +416,9 @@ int LinuxDrive::OpenRead(const pc::String& name, int& handle) {
   if (listing.error != pc::kDosOk) return listing.error;
   const HostEntry* entry = FindEntry(listing, last);
   if (entry == nullptr) return pc::kDosFileNotFound;
-  std::string path = Join(hostDir, entry->host);
-  // Only regular files are opened at all: opening a device or a named pipe acts on it (a
-  // watchdog starts, a serial line comes up, a pipe's writer is let go).
-  struct stat before {};
-  if (stat(path.c_str(), &before) != 0) return DosCodeForErrno(errno);
-  if (!S_ISREG(before.st_mode)) return pc::kDosAccessDenied;  // DOS answers so for a directory
-  // Not blocking on open, so that a file swapped for a named pipe meanwhile cannot stop the
-  // program here.
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return DosCodeForErrno(errno);
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return pc::kDosAccessDenied;
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  int fd = -1;
+  code = OpenRegularFile(Join(hostDir, entry->host), fd);
+  if (code != pc::kDosOk) return code;
   handle = AddHandle(fd);
   return pc::kDosOk;
 }
