@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/main.h"
+#include "host/drive.h"
 #include "host/linux_host.h"
 #include "pc/host.h"
 #include "pc/machine.h"
@@ -79,7 +80,11 @@ Option OptionOf(int argc, char** argv) {
 
 int RunProgram(const std::vector<const char*>& arguments) {
   std::setlocale(LC_ALL, "");
-  std::string error;
+  std::string error, cwd;
+  if (!host::HostWorkingDirectory(cwd)) {
+    std::fprintf(stderr, "stikr: %s\n", host::kNoWorkingDirectory);
+    return 1;
+  }
   terminalHost = host::LinuxHost::Open(error);
   if (!terminalHost) {
     std::fprintf(stderr, "stikr: %s\n", error.c_str());
@@ -87,7 +92,14 @@ int RunProgram(const std::vector<const char*>& arguments) {
   }
   pc::SetHost(terminalHost.get());
   pc::ConfigureVideo(terminalHost->VideoConfiguration());
-  pc::SetCommandLine(static_cast<int>(arguments.size()), arguments.data());
+  // The program gets its arguments as DOS has them: in code page 437, long names as aliases.
+  std::vector<std::string> dosArguments(arguments.begin(), arguments.end());
+  for (std::size_t i = 1; i < dosArguments.size(); ++i) {
+    dosArguments[i] = host::DosArgument(terminalHost->Drive(), arguments[i]).str();
+  }
+  std::vector<const char*> dosPointers;
+  for (const std::string& argument : dosArguments) dosPointers.push_back(argument.c_str());
+  pc::SetCommandLine(static_cast<int>(dosPointers.size()), dosPointers.data());
   // First registered, so it runs last: the terminal is given back after everything else.
   pc::AddExitProc(RestoreTerminal);
   pc::Halt(app::Main());

@@ -64,7 +64,9 @@ void ShowTitleScreen() {
 void LocateLabelFile() {
   pc::String spec;
   if (pc::ParamCount() >= 1) {
-    spec = pc::ShortString<kMaxFileName>(pc::ParamStr(1));
+    // Cut to 79 characters, a longer name could be the name of some other file.
+    if (pc::ParamStr(1).size() > kMaxFileName) dialogs::ReportPathTooLong(pc::ParamStr(1));
+    spec = pc::ParamStr(1);
   } else {
     pc::String found = windows::SearchPath(kDefaultLabelFile, pc::GetEnv("PATH"));
     if (!found.empty()) {
@@ -178,9 +180,9 @@ void StartUp() {
   quitConfirmed = false;
   quitRequested = false;
   pc::String full = pc::FExpand(locatedName);
-  // A path cut to 79 characters could name some other file: such a name is reported as
-  // not found instead of being opened.
-  if (full.size() > kMaxFileName) dialogs::ReportFileNotFound(full);
+  // A path cut to 79 characters could name some other file: such a name is refused
+  // instead of being opened.
+  if (full.size() > kMaxFileName) dialogs::ReportPathTooLong(full);
   labelFileName = full;
   labelfile::OpenLabelFile(labelFileName);
   labelfile::ReadNextLabel();

@@ -102,7 +102,7 @@ void DrawStatusHeader() {
   dialogs::ClearArea(6);
   pc::ShortString<kShownColumns> fileRow = "File: ";
   fileRow += labelFileName;
-  screen::Write(fileRow);
+  screen::WriteGlyphs(fileRow.view());
   dialogs::ClearArea(3);
   WriteFieldName("Lbl#");
   WriteFieldValue(labelfile::labelNumber);

@@ -94,8 +94,16 @@ void ReportSelectionFailure(const pc::String& message) {
 void ReportFileNotFound(const pc::String& name) {
   screen::ErrorBeep();
   ClearForReport();
-  screen::Write(pc::ShortString<79>(name));
+  screen::WriteGlyphs(pc::ShortString<79>(name).view());
   screen::WriteLn(" not found in current drive/directory/path");
+  pc::Halt(kFileNotFoundExit);
+}
+
+void ReportPathTooLong(const pc::String& name) {
+  screen::ErrorBeep();
+  ClearForReport();
+  screen::WriteGlyphs(name.view());
+  screen::WriteLn(" - path too long (more than 79 characters)");
   pc::Halt(kFileNotFoundExit);
 }
 
@@ -104,7 +112,7 @@ void ReportCommandError(int exitCode, const pc::String& message, const pc::Strin
   ClearArea(5);
   labelfile::CloseLabelFile();
   ClearForReport();
-  screen::Write(app::labelFileName);
+  screen::WriteGlyphs(app::labelFileName.view());
   screen::Write(" - ERROR in cmd \"");
   screen::Write(commandLine);
   screen::WriteLn("\"");

@@ -19,6 +19,9 @@ std::int16_t ReadNumber(const pc::String& prompt, const pc::String& illegalMessa
                         std::int16_t high);
 [[noreturn]] void ReportSelectionFailure(const pc::String& message);
 [[noreturn]] void ReportFileNotFound(const pc::String& name);
+// A label file's full path longer than the 79 characters a name may have: exit code 2, as
+// for a file that is not found, but the report says why.
+[[noreturn]] void ReportPathTooLong(const pc::String& name);
 [[noreturn]] void ReportCommandError(int exitCode, const pc::String& message, const pc::String& commandLine);
 
 }  // namespace dialogs

@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <limits>
 #include <vector>
 
 #include "host/clock.h"
 #include "host/drive_names.h"
+#include "pc/cp437.h"
 
 namespace host {
 
@@ -119,6 +121,13 @@ Listing ReadListing(const std::string& hostDir) {
   return listing;
 }
 
+// A long component names a host entry by the entry's name in code page 437, as the program
+// writes names (typed, or an argument made DOS text), or by its very bytes.
+bool LongNameIs(const std::string& hostName, const std::string& upperComponent) {
+  return UpperAscii(hostName) == upperComponent ||
+         UpperAscii(pc::Cp437FromHostText(hostName)) == upperComponent;
+}
+
 // The entry a component names: by its DOS name (8.3 name or alias) when the component is a
 // short name, else by its host name; both without regard to case. The entries are sorted,
 // so of several host names that differ only by case the same one is always taken.
@@ -131,7 +140,7 @@ const HostEntry* FindEntry(const Listing& listing, std::string_view component) {
   }
   bool isShort = IsShortName(shortForm);
   for (const HostEntry& entry : listing.entries) {
-    if (isShort ? entry.dos == shortForm : UpperAscii(entry.host) == upper) return &entry;
+    if (isShort ? entry.dos == shortForm : LongNameIs(entry.host, upper)) return &entry;
   }
   return nullptr;
 }
@@ -214,7 +223,7 @@ class LinuxDrive final : public pc::DosDrive {
   }
 
   pc::String FullPath(const pc::String& path) override {
-    return ExpandDosPath(path, CurrentDos().view());
+    return WithDosNames(ExpandDosPath(path, CurrentDos().view()));
   }
 
   int CurrentDirectory(std::uint8_t drive, pc::String& dir) override {
@@ -305,13 +314,39 @@ class LinuxDrive final : public pc::DosDrive {
       if (i > 0) dos += '\\';
       if (it == listing.entries.end()) {
         complete = false;
-        dos += std::string_view(UpperAscii(parts[i]));
+        dos += std::string_view(UpperAscii(pc::Cp437FromHostText(parts[i])));
       } else {
         dos += std::string_view(it->dos);
       }
       dir = Join(dir, parts[i]);
     }
     return complete;
+  }
+
+  // An expanded path with each component that names an entry spelled as its DOS name (the
+  // alias of a long host name), so that a path is the one the picker shows and as short as
+  // DOS can have it. From the first component that names nothing (or is a pattern) on, the
+  // rest stays as written.
+  pc::String WithDosNames(const pc::String& expanded) const {
+    if (expanded[0] != 'C') return expanded;
+    std::string dir = HostPathOf({});
+    pc::String out = "C:\\";
+    bool resolving = true;
+    std::vector<std::string> parts = SplitDosPath(expanded.view());
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      const HostEntry* entry = nullptr;
+      Listing listing;
+      if (resolving && !HasWildcards(parts[i])) {
+        listing = ReadListing(dir);
+        entry = FindEntry(listing, parts[i]);
+      }
+      resolving = entry != nullptr;
+      if (i > 0) out += '\\';
+      out += std::string_view(resolving ? entry->dos : parts[i]);
+      if (resolving) dir = Join(dir, entry->host);
+    }
+    if (!parts.empty() && expanded.back() == '\\') out += '\\';
+    return out;
   }
 
   pc::String CurrentDos() const {
@@ -453,6 +488,43 @@ pc::String LinuxDrive::DosPathList() const {
 }
 
 }  // namespace
+
+pc::String DosArgument(pc::DosDrive& drive, std::string_view hostArgument) {
+  constexpr std::uint8_t kAnyEntry = pc::kAttrReadOnly | pc::kAttrHidden | pc::kAttrSystem |
+                                     pc::kAttrDirectory | pc::kAttrArchive;
+  std::string text = pc::Cp437FromHostText(hostArgument);
+  std::replace(text.begin(), text.end(), '/', '\\');
+  std::size_t at = text.size() >= 2 && text[1] == ':' ? 2 : 0;
+  std::string out = text.substr(0, at);
+  bool resolving = true;
+  while (at < text.size()) {
+    std::size_t end = std::min(text.find('\\', at), text.size());
+    std::string part = text.substr(at, end - at);
+    if (resolving && !part.empty() && part != "." && part != "..") {
+      pc::SearchRec rec;
+      std::string spec = out + part;
+      resolving = !HasWildcards(part) && spec.size() <= pc::String::capacity &&
+                  drive.FindFirst(pc::String(spec), kAnyEntry, rec) == pc::kDosOk;
+      if (resolving) part = rec.name.str();
+    }
+    out += part;
+    if (end < text.size()) out += '\\';
+    at = end + 1;
+  }
+  return pc::String(out);
+}
+
+bool HostWorkingDirectory(std::string& dir) {
+  char buffer[PATH_MAX];
+  // getcwd names a deleted directory as it was (with " (deleted)") or fails; either way it
+  // is no directory to stand in.
+  if (getcwd(buffer, sizeof buffer) == nullptr || buffer[0] != '/') return false;
+  struct stat named {}, current {};
+  if (stat(buffer, &named) != 0 || stat(".", &current) != 0) return false;
+  if (named.st_dev != current.st_dev || named.st_ino != current.st_ino) return false;
+  dir = buffer;
+  return true;
+}
 
 std::unique_ptr<pc::DosDrive> MakeLinuxDrive(std::string hostRoot, std::string hostCwd) {
   return std::make_unique<LinuxDrive>(std::move(hostRoot), std::move(hostCwd));

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -147,9 +149,14 @@ pc::DateTime LinuxHost::LocalNow() { return LocalDateTime(); }
 
 pc::DosDrive& LinuxHost::Drive() {
   if (!drive_) {
-    char buffer[4096];
-    const char* cwd = getcwd(buffer, sizeof buffer);
-    drive_ = MakeLinuxDrive("/", cwd != nullptr ? cwd : "/");
+    std::string cwd;
+    if (!HostWorkingDirectory(cwd)) {
+      // Gone between the check at start and here: the same answer, not some other directory.
+      Restore();
+      std::fprintf(stderr, "stikr: %s\n", kNoWorkingDirectory);
+      std::_Exit(1);
+    }
+    drive_ = MakeLinuxDrive("/", cwd);
   }
   return *drive_;
 }

@@ -356,6 +356,12 @@ void Write(std::string_view text) {
   Close(c);
 }
 
+void WriteGlyphs(std::string_view text) {
+  Console c = Open();
+  PutGlyphs(c, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  Close(c);
+}
+
 void WriteNumber(long value) {
   char digits[24];
   int n = 0;

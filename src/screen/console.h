@@ -45,6 +45,9 @@ template <std::size_t N>
 void Write(const pc::ShortString<N>& text) {
   Write(text.view());
 }
+// Writes every byte as its glyph, control characters included, wrapping and scrolling as
+// Write does: for names, whose bytes must show as they are and never move the cursor.
+void WriteGlyphs(std::string_view text);
 void WriteNumber(long value);  // plain decimal
 void WriteLn();                // CR LF
 void WriteLn(std::string_view text);

@@ -133,18 +133,75 @@ TEST(StartUp, ArgumentIsExpandedToAFullPathInCapitals) {
   EXPECT_EQ(r.screens[0].Trimmed(4), "File: C:\\WORK\\LABELS\\ADDR.LBL");
 }
 
-TEST(StartUp, FullPathLongerThan79IsReportedNotOpenedCut) {
-  // C:\ and eight directories of eight letters leave room for "STIK" of the name only.
-  std::string dir;
-  for (int i = 0; i < 8; ++i) dir += "ABCDEFGH/";
+TEST(StartUp, LongNamesAreShownAsTheirAliasesWherePathsAreBuilt) {
+  const std::string deep = "quarterly-mailings-of-the-year/northern-region-customers/";
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string fileRow;
+  } cases[] = {
+      {"a long name given", {"customer-addresses.lbl"}, "File: C:\\WORK\\CUSTOM~1.LBL"},
+      // The long-name path has 87 characters, its alias path 33.
+      {"a path of long names", {deep + "customer-addresses.lbl"},
+       "File: C:\\WORK\\QUARTE~1\\NORTHE~1\\CUSTOM~1.LBL"},
+      {"a long name chosen in the picker", {"*.*"}, "File: C:\\WORK\\CUSTOM~1.LBL"},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run;
+    run.File("WORK/customer-addresses.lbl", kThree).File("WORK/" + deep + "customer-addresses.lbl", kThree);
+    run.Cwd("WORK").Args(c.arguments);
+    // In the picker the bar goes from "..\" to CUSTOM~1.LBL (the list: ..\, CUSTOM~1.LBL, QUARTE~1\).
+    if (c.arguments[0] == "*.*") run.Keys({Right, Enter});
+    run.Keys({Esc, Key('y')});
+    RunResult r = run.Run();
+    ExpectQuitWithZero(r);
+    ASSERT_FALSE(r.screens.empty()) << c.what;
+    EXPECT_EQ(r.screens.back().Trimmed(4), c.fileRow) << c.what << r.screens.back().Dump();
+  }
+}
+
+TEST(StartUp, ReportsShowTheNamesControlCharactersAsGlyphs) {
+  // CR, LF, BEL and BS in a name given would move the cursor, ring, or empty the row.
+  const std::string name = "cr\rZZ\n\a\b\x81.lbl";
   ProgramRun run;
-  run.File(dir + "STIKR.LBL", kThree).File(dir + "STIK", Crlf({"Wrong file"})).Cwd(dir);
-  run.Keys({Esc, Key('y')});
+  run.Dir("WORK").Cwd("WORK").Args({"\\" + name});
   RunResult r = run.Run();
   EXPECT_EQ(r.endedBy, EndedBy::Halt) << r.Describe();
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_TRUE(r.final.Contains("not found in current drive/directory/path")) << r.final.Dump();
-  EXPECT_FALSE(r.final.Contains("Wrong file"));
+  // A plain name comes back as given; opening its full path fails.
+  EXPECT_EQ(r.final.Trimmed(7), "C:\\CR\rZZ\n\a\b\x81.LBL not found in current drive/directory/path")
+      << r.final.Dump();
+  EXPECT_EQ(r.final.Trimmed(8), "");
+}
+
+TEST(StartUp, FullPathLongerThan79IsReportedTooLongNotOpenedCut) {
+  // C:\ and eight directories of eight letters leave room for "STIK" of the name only.
+  std::string dir;
+  for (int i = 0; i < 8; ++i) dir += "ABCDEFGH/";
+  std::string dos = "C:\\";
+  for (int i = 0; i < 8; ++i) dos += "ABCDEFGH\\";
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string reported;
+  } cases[] = {
+      {"the default file found in the current directory", {}, dos + "STIKR.LBL"},
+      {"a name given", {"stikr.lbl"}, dos + "STIKR.LBL"},
+      {"a name of more than 79 characters given", {"../../../../../../../../" + dir + "stikr.lbl"},
+       "../../../../../../../../" + dir + "stikr.lbl"},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run;
+    run.File(dir + "STIKR.LBL", kThree).File(dir + "STIK", Crlf({"Wrong file"})).Cwd(dir);
+    run.Args(c.arguments).Keys({Esc, Key('y')});
+    RunResult r = run.Run();
+    EXPECT_EQ(r.endedBy, EndedBy::Halt) << c.what << r.Describe();
+    EXPECT_EQ(r.exitCode, 2) << c.what;
+    std::string report = c.reported + " - path too long (more than 79 characters)";
+    EXPECT_EQ(r.final.Trimmed(7) + r.final.Trimmed(8), report) << c.what << r.final.Dump();
+    EXPECT_FALSE(r.final.Contains("not found")) << c.what;
+    EXPECT_FALSE(r.final.Contains("Wrong file")) << c.what;
+  }
 }
 
 TEST(StartUp, TitleBoxFirstThenTheView) {

@@ -270,6 +270,18 @@ TEST_F(ConsoleTest, OtherBytesAreWrittenAsGlyphs) {
   EXPECT_EQ(WhereX(), 11);
 }
 
+TEST_F(ConsoleTest, WriteGlyphsShowsEveryByteAndWrapsLikeWrite) {
+  SetWindow(11, 6, 20, 8);
+  std::uint64_t bells = pc::BellCount();
+  std::string name = "cr\rZZ\n\a\b.lbl";  // 12 bytes: wraps after the tenth
+  WriteGlyphs(name);
+  EXPECT_EQ(pc::BellCount(), bells);
+  EXPECT_EQ(RowText(6, 11, 20), name.substr(0, 10));
+  EXPECT_EQ(RowText(7, 11, 13), name.substr(10) + " ");
+  EXPECT_EQ(WhereX(), 3);
+  EXPECT_EQ(WhereY(), 2);
+}
+
 // Long runs are scanned for control characters several bytes at a time: a CR, LF or BS
 // anywhere in a long text, among glyphs below 20h and above 7Fh, still acts.
 TEST_F(ConsoleTest, ControlCharactersDeepInALongTextAct) {

@@ -501,6 +501,11 @@ ProgramRun& ProgramRun::Args(std::initializer_list<std::string> args) {
   return *this;
 }
 
+ProgramRun& ProgramRun::Args(const std::vector<std::string>& args) {
+  spec_.args = args;
+  return *this;
+}
+
 ProgramRun& ProgramRun::Env(std::string name, std::string value) {
   spec_.env.emplace_back(std::move(name), std::move(value));
   return *this;

@@ -66,6 +66,7 @@ class ProgramRun {
   ProgramRun& Dir(std::string_view path);
   ProgramRun& Cwd(std::string_view path);  // the current directory, relative to C:\ (default C:\)
   ProgramRun& Args(std::initializer_list<std::string> args);  // after the program name
+  ProgramRun& Args(const std::vector<std::string>& args);
   // An environment variable of the child; for PATH a host list (':' separated) such as
   // HostPath("BIN") + ":" + HostPath("LABELS"), which the drive offers in DOS form.
   ProgramRun& Env(std::string name, std::string value);
