@@ -25,6 +25,7 @@ namespace {
 
 constexpr char kMetaSendsEscapeOn[] = "\x1b[?1036h";
 constexpr char kMetaSendsEscapeOff[] = "\x1b[?1036l";
+constexpr std::uint8_t kNormalAttribute = 0x07;
 
 // Line drawing of a terminal that is not spoken to in UTF-8: the terminal's own line-drawing
 // set where its description has the character, else the ASCII stand-in (curses' own
@@ -144,6 +145,7 @@ void CursesScreen::SetTerminalModes() {
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   if (WantsColours() && has_colors() && start_color() == OK)
     colours_ = COLORS >= 16 ? 16 : COLORS >= 8 ? 8 : 0;
+  if (colours_ > 0) SetBackground(BackgroundNamed(std::getenv("STIKR_BACKGROUND")));
   cursorStyleCap_ = Capability("Ss");
   cursorResetCap_ = Capability("Se");
   cursorAddressCap_ = Capability("cup");
@@ -173,6 +175,18 @@ void CursesScreen::SetTerminalModes() {
   }
   def_prog_mode();
   WriteRaw(kMetaSendsEscapeOn);
+}
+
+// Every cell outside the page, and every cell curses clears, takes the background of the
+// normal attribute: the PC's black, or the terminal's own. Curses is told that colour pair 0
+// is the terminal's default colours, so that the PC's black is never taken for them.
+void CursesScreen::SetBackground(Background background) {
+  background_ = background;
+  use_default_colors();
+  CellStyle normal = StyleFor(kNormalAttribute, false, colours_, background_);
+  int pair = normal.foreground >= 0 ? ColourPair(normal) : 0;
+  wbkgdset(stdscr, ' ' | static_cast<chtype>(COLOR_PAIR(pair)));
+  werase(stdscr);
 }
 
 void CursesScreen::Close(const pc::DisplaySnapshot& last) {
@@ -206,7 +220,7 @@ void CursesScreen::LeaveLastScreen(const pc::DisplaySnapshot& display) {
     if (home == nullptr) return;
     WriteRaw(home);
   }
-  WriteRaw(ScreenAsText(display, colours_, utf8_));
+  WriteRaw(ScreenAsText(display, colours_, utf8_, background_));
   if (!alternateScreen_ && !clearToEndCap_.empty()) WriteRaw(clearToEndCap_);
 }
 
@@ -251,7 +265,7 @@ void CursesScreen::Draw(const pc::DisplaySnapshot& d, bool force) {
 }
 
 void CursesScreen::DrawCell(int row, int column, std::uint8_t character, std::uint8_t attribute) {
-  CellStyle s = StyleFor(attribute, monochrome_, colours_);
+  CellStyle s = StyleFor(attribute, monochrome_, colours_, background_);
   attr_t attrs = A_NORMAL;
   if (s.bold) attrs |= A_BOLD;
   if (s.blink) attrs |= A_BLINK;

@@ -12,12 +12,12 @@
 
 #include <termios.h>
 
+#include "host/looks.h"
 #include "pc/machine.h"
 
 namespace host {
 
 struct CursesTerminal;  // curses' state of the terminal, kept out of the headers
-struct CellStyle;
 
 class CursesScreen {
  public:
@@ -52,6 +52,7 @@ class CursesScreen {
   CursesScreen();
   bool Start(std::string& error);
   void SetTerminalModes();
+  void SetBackground(Background background);
   void RestoreModes();
   void DrawCell(int row, int column, std::uint8_t character, std::uint8_t attribute);
   void PlaceCursor(const pc::DisplaySnapshot& display);
@@ -70,6 +71,7 @@ class CursesScreen {
   bool monochrome_ = false;
   bool utf8_ = true;
   int colours_ = 0;
+  Background background_ = Background::Black;
   bool tooSmall_ = false;
   bool alternateScreen_ = true;
   std::string cursorStyleCap_;    // Ss (DECSCUSR), empty when unknown

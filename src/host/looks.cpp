@@ -1,6 +1,7 @@
 #include "host/looks.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "host/cp437.h"
 
@@ -52,22 +53,36 @@ std::uint8_t CellAttribute(const pc::DisplaySnapshot& d, int row, int column) {
   return d.cells[(row * d.columns + column) * 2 + 1];
 }
 
-int LastVisibleColumn(const pc::DisplaySnapshot& d, int row, int colours) {
+int LastVisibleColumn(const pc::DisplaySnapshot& d, int row, int colours, Background background) {
   for (int c = d.columns - 1; c >= 0; --c) {
-    CellStyle s = StyleFor(CellAttribute(d, row, c), d.monochrome, colours);
+    CellStyle s = StyleFor(CellAttribute(d, row, c), d.monochrome, colours, background);
     if (!IsPlainBlank(CellCharacter(d, row, c), s)) return c;
   }
   return -1;
 }
 
+constexpr std::uint8_t kNormalAttribute = 0x07;
+
+bool SameLetters(const char* a, const char* b) {
+  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+    if (std::tolower(static_cast<unsigned char>(*a)) != *b) return false;
+  }
+  return *a == *b;
+}
+
 }  // namespace
+
+Background BackgroundNamed(const char* name) {
+  if (name != nullptr && SameLetters(name, "terminal")) return Background::Terminal;
+  return Background::Black;
+}
 
 int AnsiColour(int pcColour) {
   static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   return kAnsi[pcColour & 7];
 }
 
-CellStyle StyleFor(std::uint8_t attribute, bool monochrome, int colours) {
+CellStyle StyleFor(std::uint8_t attribute, bool monochrome, int colours, Background screen) {
   CellStyle s;
   int foreground = attribute & 0x0F;
   int background = (attribute >> 4) & 0x07;
@@ -89,6 +104,8 @@ CellStyle StyleFor(std::uint8_t attribute, bool monochrome, int colours) {
     s.bold = (foreground & 8) != 0;
     return s;
   }
+  if (screen == Background::Terminal && (attribute & 0x7F) == kNormalAttribute)
+    return s;
   s.background = AnsiColour(background);
   s.foreground = AnsiColour(foreground);
   if (foreground & 8) {
@@ -103,25 +120,26 @@ std::string GlyphText(std::uint8_t byte, bool utf8) {
   return std::string(1, Cp437AsciiStandIn(byte));
 }
 
-int RowsToKeep(const pc::DisplaySnapshot& d, int colours) {
+int RowsToKeep(const pc::DisplaySnapshot& d, int colours, Background background) {
   int keep = 0;
   for (int r = 0; r < d.rows; ++r) {
-    if (LastVisibleColumn(d, r, colours) >= 0) keep = r + 1;
+    if (LastVisibleColumn(d, r, colours, background) >= 0) keep = r + 1;
   }
   int cursor = static_cast<int>(d.cursorLocation) - static_cast<int>(d.startAddress);
   if (cursor >= 0 && cursor < d.rows * d.columns) keep = std::max(keep, cursor / d.columns);
   return keep;
 }
 
-std::string ScreenAsText(const pc::DisplaySnapshot& d, int colours, bool utf8) {
+std::string ScreenAsText(const pc::DisplaySnapshot& d, int colours, bool utf8,
+                         Background background) {
   std::string out;
-  int rows = RowsToKeep(d, colours);
+  int rows = RowsToKeep(d, colours, background);
   for (int r = 0; r < rows; ++r) {
-    int last = LastVisibleColumn(d, r, colours);
+    int last = LastVisibleColumn(d, r, colours, background);
     CellStyle current;
     bool styled = false;
     for (int c = 0; c <= last; ++c) {
-      CellStyle s = StyleFor(CellAttribute(d, r, c), d.monochrome, colours);
+      CellStyle s = StyleFor(CellAttribute(d, r, c), d.monochrome, colours, background);
       if (!styled || !(s == current)) {
         out += Sgr(s);
         current = s;

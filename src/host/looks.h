@@ -26,14 +26,25 @@ struct CellStyle {
   bool operator==(const CellStyle&) const = default;
 };
 
+// Where the terminal has colours, the background of the screen: the PC's black everywhere,
+// as a VGA shows it, or the normal attribute (grey on black) in the terminal's own default
+// colours, every other attribute keeping its own.
+enum class Background : std::uint8_t { Black, Terminal };
+
+// The background a setting names ("black" or "terminal", any case); the default for none
+// or an unknown one.
+Background BackgroundNamed(const char* name);
+
 // The terminal's colour number of a PC colour 0..7 (the PC counts blue, green, red; ANSI
 // red, green, blue).
 int AnsiColour(int pcColour);
 
 // `colours` is what the terminal has: 0 none, 8, 16 or more. Colour attributes keep their
 // colours (bright foregrounds as bold when only 8 exist); monochrome ones (mode 7) look as
-// the monochrome adapter shows them: normal, bright, underlined, reverse, invisible.
-CellStyle StyleFor(std::uint8_t attribute, bool monochrome, int colours);
+// the monochrome adapter shows them: normal, bright, underlined, reverse, invisible. With
+// Background::Terminal the normal attribute has no colours of its own (-1).
+CellStyle StyleFor(std::uint8_t attribute, bool monochrome, int colours,
+                   Background background = Background::Black);
 
 // The text of a glyph: UTF-8 when the terminal takes it, else an ASCII stand-in.
 std::string GlyphText(std::uint8_t byte, bool utf8);
@@ -41,11 +52,13 @@ std::string GlyphText(std::uint8_t byte, bool utf8);
 // The screen as lines of text with SGR attributes, for the terminal's own screen after
 // curses has left: the rows up to the last written one or the one above the cursor, with
 // plain blanks at the ends of lines dropped. No control character of the page gets through.
-std::string ScreenAsText(const pc::DisplaySnapshot& display, int colours, bool utf8);
+std::string ScreenAsText(const pc::DisplaySnapshot& display, int colours, bool utf8,
+                         Background background = Background::Black);
 
 // Rows to keep of the last screen: up to the last row that is not blank, and at least up
 // to the row above the cursor (where the shell's prompt comes).
-int RowsToKeep(const pc::DisplaySnapshot& display, int colours);
+int RowsToKeep(const pc::DisplaySnapshot& display, int colours,
+               Background background = Background::Black);
 
 // The notice shown while the terminal is smaller than the screen, and the words of a text
 // as lines of at most `width` characters (a word longer than that is cut).

@@ -79,6 +79,56 @@ TEST(TerminalStyle, MonochromeAttributesLookAsOnTheMonochromeAdapter) {
   }
 }
 
+// With the terminal's background, only the normal attribute (blinking or not) gives up its
+// colours; every other one keeps them, black backgrounds included.
+TEST(TerminalStyle, TheTerminalsBackgroundTakesOnlyTheNormalAttribute) {
+  struct Case {
+    std::uint8_t attribute;
+    int foreground, background;
+    bool blink;
+  };
+  const Case cases[] = {
+      {0x07, -1, -1, false}, {0x87, -1, -1, true}, {0x0F, 15, 0, false},
+      {0x70, 0, 7, false},   {0x00, 0, 0, false},  {0x17, 7, 4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << int(c.attribute));
+    CellStyle s = StyleFor(c.attribute, false, 16, host::Background::Terminal);
+    EXPECT_EQ(s.foreground, c.foreground);
+    EXPECT_EQ(s.background, c.background);
+    EXPECT_EQ(s.blink, c.blink);
+    EXPECT_FALSE(s.bold);
+    EXPECT_EQ(StyleFor(c.attribute, false, 16, host::Background::Black),
+              StyleFor(c.attribute, false, 16));
+  }
+  // Monochrome and colourless looks do not change.
+  for (int colours : {0, 8}) {
+    for (std::uint8_t attribute : {0x07, 0x70, 0x0F}) {
+      EXPECT_EQ(StyleFor(attribute, true, colours, host::Background::Terminal),
+                StyleFor(attribute, true, colours));
+    }
+  }
+  EXPECT_EQ(StyleFor(0x07, false, 0, host::Background::Terminal), StyleFor(0x07, false, 0));
+}
+
+TEST(TerminalStyle, BackgroundSettingNames) {
+  struct Case {
+    const char* name;
+    host::Background background;
+  };
+  const Case cases[] = {
+      {nullptr, host::Background::Black},      {"", host::Background::Black},
+      {"black", host::Background::Black},      {"terminal", host::Background::Terminal},
+      {"Terminal", host::Background::Terminal}, {"TERMINAL", host::Background::Terminal},
+      {"terminals", host::Background::Black},  {"termina", host::Background::Black},
+      {"white", host::Background::Black},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name ? c.name : "(unset)");
+    EXPECT_EQ(host::BackgroundNamed(c.name), c.background);
+  }
+}
+
 // An 80 x 25 page of blanks in grey on black.
 struct Page {
   std::vector<std::uint8_t> cells = std::vector<std::uint8_t>(80 * 25 * 2);
@@ -250,6 +300,23 @@ TEST(TooSmallTerminal, TheNoticeIsWrappedAtBlanksToTheWidth) {
     EXPECT_EQ(lines, c.lines);
     for (const std::string& line : lines) EXPECT_LE(line.size(), static_cast<std::size_t>(std::max(c.width, 1)));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// With the terminal's background the last screen's normal text is left in the terminal's
+// own colours, the other attributes in theirs.
+TEST(LastScreen, NormalTextInTheTerminalsColoursWithItsBackground) {
+  Page page;
+  page.Put(1, 1, "Ann");
+  page.Put(1, 5, "Bob", 0x70);
+  page.cursorRow = 2;
+  std::string row = Lines(host::ScreenAsText(page.Snapshot(), 8, true, host::Background::Terminal)).at(0);
+  EXPECT_EQ(row, "\x1b[0mAnn \x1b[0;30;47mBob\x1b[0m");
+  row = Lines(host::ScreenAsText(page.Snapshot(), 8, true)).at(0);
+  EXPECT_EQ(row, "\x1b[0;37;40mAnn \x1b[0;30;47mBob\x1b[0m");
 }
 
 }  // namespace

@@ -165,6 +165,7 @@ TEST(Manual, PrinterPortVariablesAndTheirDefaults) {
     EXPECT_NE(environment.find("/dev/lp" + device), std::string::npos);
   }
   EXPECT_NE(environment.find("NO_COLOR"), std::string::npos);
+  EXPECT_NE(environment.find("STIKR_BACKGROUND"), std::string::npos);
 }
 
 // The codes listed under EXIT STATUS: the .B line of each tagged paragraph.
