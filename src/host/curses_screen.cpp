@@ -14,6 +14,7 @@
 
 #include "host/cp437.h"
 #include "host/looks.h"
+#include "host/signals.h"
 
 namespace host {
 
@@ -62,6 +63,13 @@ chtype AlternateCharacter(std::uint8_t byte) {
   }
   if ((acs & A_ALTCHARSET) != 0) return acs;
   return static_cast<unsigned char>(Cp437AsciiStandIn(byte));
+}
+
+// The Linux console's description switches no keypad mode on, so its keypad sends plain
+// digits, which the PC takes for the digit keys above the letters. In keypad mode the
+// console sends the keypad's own codes, whatever Num Lock says.
+bool NeedsKeypadMode(const char* term, const std::string& keypadOn) {
+  return std::strncmp(term, "linux", 5) == 0 && keypadOn.find("\x1b=") == std::string::npos;
 }
 
 // The no-colour convention: NO_COLOR set to anything but the empty string asks for a
@@ -151,6 +159,10 @@ void CursesScreen::SetTerminalModes() {
   cursorAddressCap_ = Capability("cup");
   clearToEndCap_ = Capability("ed");
   alternateScreen_ = !Capability("smcup").empty();
+  if (NeedsKeypadMode(termname(), Capability("smkx"))) {
+    keypadModeOn_ = "\x1b=";
+    keypadModeOff_ = "\x1b>";
+  }
 
   cbreak();
   noecho();
@@ -174,7 +186,22 @@ void CursesScreen::SetTerminalModes() {
     tcsetattr(ttyFd_, TCSANOW, &modes);
   }
   def_prog_mode();
-  WriteRaw(kMetaSendsEscapeOn);
+  EnterProgramModes();
+}
+
+// The modes of ours that curses does not know of, and what puts the terminal back after a
+// crash, when curses can no longer be asked.
+void CursesScreen::EnterProgramModes() {
+  WriteRaw(kMetaSendsEscapeOn + keypadModeOn_);
+  std::string undo = kMetaSendsEscapeOff + keypadModeOff_;
+  for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) undo += Capability(cap);
+  if (haveSavedModes_) SetCrashRestore(ttyFd_, savedModes_, undo + cursorResetCap_);
+}
+
+void CursesScreen::LeaveProgramModes() {
+  ClearCrashRestore();
+  ResetCursorStyle();
+  WriteRaw(kMetaSendsEscapeOff + keypadModeOff_);
 }
 
 // Every cell outside the page, and every cell curses clears, takes the background of the
@@ -194,8 +221,7 @@ void CursesScreen::Close(const pc::DisplaySnapshot& last) {
   if (curses_->screen != nullptr) {
     Draw(last, false);
     closed_ = true;
-    ResetCursorStyle();
-    WriteRaw(kMetaSendsEscapeOff);
+    LeaveProgramModes();
     endwin();
     LeaveLastScreen(last);
     delscreen(curses_->screen);
@@ -359,15 +385,14 @@ void CursesScreen::Resize(const pc::DisplaySnapshot& display) {
 // Ctrl+Z: the shell gets its terminal back while the program is stopped; afterwards the
 // screen is drawn anew (the terminal may have changed size meanwhile).
 void CursesScreen::Leave() {
-  ResetCursorStyle();
-  WriteRaw(kMetaSendsEscapeOff);
+  LeaveProgramModes();
   endwin();
   if (haveSavedModes_) tcsetattr(ttyFd_, TCSADRAIN, &savedModes_);
 }
 
 void CursesScreen::Return(const pc::DisplaySnapshot& display) {
   reset_prog_mode();
-  WriteRaw(kMetaSendsEscapeOn);
+  EnterProgramModes();
   Resize(display);
   keypad(stdscr, FALSE);  // curses left the keypad's application mode: enter it again
   keypad(stdscr, TRUE);

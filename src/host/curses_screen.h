@@ -53,6 +53,8 @@ class CursesScreen {
   bool Start(std::string& error);
   void SetTerminalModes();
   void SetBackground(Background background);
+  void EnterProgramModes();
+  void LeaveProgramModes();
   void RestoreModes();
   void DrawCell(int row, int column, std::uint8_t character, std::uint8_t attribute);
   void PlaceCursor(const pc::DisplaySnapshot& display);
@@ -78,6 +80,8 @@ class CursesScreen {
   std::string cursorResetCap_;    // Se
   std::string cursorAddressCap_;  // cup
   std::string clearToEndCap_;     // ed
+  std::string keypadModeOn_;      // sent where the description's smkx lacks it
+  std::string keypadModeOff_;
 
   std::vector<std::uint16_t> shown_;  // character and attribute of each cell on the terminal
   int shownRows_ = 0;

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 
@@ -17,7 +19,22 @@ volatile std::sig_atomic_t suspendRequested = 0;
 int wakePipe[2] = {-1, -1};
 bool installed = false;
 
-constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP};
+// The loop ends the program on all but the first three, with the terminal given back.
+constexpr int kHandled[] = {SIGINT,    SIGWINCH, SIGTSTP,   SIGTERM, SIGHUP,  SIGQUIT,
+                            SIGUSR1,   SIGUSR2,  SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU,
+                            SIGXFSZ,   SIGPOLL,  SIGSTKFLT, SIGPWR};
+constexpr int kCrashes[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+
+// What the crash handler writes and sets; filled outside any handler, read inside one.
+struct CrashRestore {
+  volatile std::sig_atomic_t armed = 0;
+  int fd = -1;
+  termios modes{};
+  std::array<char, 512> bytes{};
+  std::size_t length = 0;
+};
+CrashRestore crashRestore;
+std::array<struct sigaction, 65> previousAction{};  // what ran before ours, by signal
 
 void Wake() {
   if (wakePipe[1] < 0) return;
@@ -40,6 +57,28 @@ extern "C" void OnSignal(int signo) {
   errno = savedErrno;
 }
 
+// Only async-signal-safe calls: write, tcsetattr and tcflush.
+extern "C" void OnCrash(int signo) {
+  if (crashRestore.armed != 0) {
+    crashRestore.armed = 0;
+    [[maybe_unused]] ssize_t ignored = write(crashRestore.fd, crashRestore.bytes.data(), crashRestore.length);
+    tcsetattr(crashRestore.fd, TCSANOW, &crashRestore.modes);
+    tcflush(crashRestore.fd, TCIFLUSH);  // keys typed for the program are not the shell's
+  }
+  // The handler that was there before (the default, or a sanitizer's report) takes over: a
+  // fault strikes again when this returns, a signal sent from outside is delivered then.
+  sigaction(signo, &previousAction[static_cast<std::size_t>(signo)], nullptr);
+  raise(signo);
+}
+
+void InstallCrashHandlers() {
+  struct sigaction action {};
+  action.sa_handler = OnCrash;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_NODEFER;
+  for (int signo : kCrashes) sigaction(signo, &action, &previousAction[static_cast<std::size_t>(signo)]);
+}
+
 bool MakePipe() {
   if (pipe(wakePipe) != 0) return false;
   for (int fd : wakePipe) {
@@ -60,9 +99,21 @@ bool InstallSignalHandlers() {
   action.sa_flags = SA_RESTART;
   for (int signo : kHandled) sigaction(signo, &action, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
+  InstallCrashHandlers();
   installed = true;
   return true;
 }
+
+void SetCrashRestore(int fd, const termios& modes, const std::string& bytes) {
+  crashRestore.armed = 0;
+  crashRestore.fd = fd;
+  crashRestore.modes = modes;
+  crashRestore.length = std::min(bytes.size(), crashRestore.bytes.size());
+  std::copy_n(bytes.begin(), crashRestore.length, crashRestore.bytes.begin());
+  crashRestore.armed = 1;
+}
+
+void ClearCrashRestore() { crashRestore.armed = 0; }
 
 int SignalWakeDescriptor() { return wakePipe[0]; }
 

@@ -106,6 +106,7 @@ std::size_t FillTextBuffer(TextFile& file) {
   file.position = 0;
   file.filled = 0;
   if (file.atPhysicalEnd) return 0;
+  KeepAlive();  // a line may run on for gigabytes
   std::size_t got = 0;
   if (CurrentHost().Drive().Read(file.handle, file.buffer.data(), file.buffer.size(), got) !=
       kDosOk) {

@@ -84,6 +84,10 @@ std::uint64_t bellCount = 0;
 bool keyReadSinceTone = false;
 std::uint64_t hostlessClockMs = 0;  // time as the model sees it when no host stands behind it
 
+// Often enough that an Esc and the key after it are read apart, seldom enough to cost nothing.
+constexpr std::uint64_t kKeepAliveMs = 5;
+std::uint64_t lastKeepAliveMs = 0;
+
 std::uint64_t NowMs() { return HasHost() ? CurrentHost().MonotonicMs() : hostlessClockMs; }
 
 [[noreturn]] void NoKeyWithoutHost() {
@@ -264,6 +268,14 @@ void DosIdle() {
   if (HasHost()) CurrentHost().Idle();
 }
 
+void KeepAlive() {
+  if (!HasHost()) return;
+  std::uint64_t now = CurrentHost().MonotonicMs();
+  if (now - lastKeepAliveMs < kKeepAliveMs) return;
+  lastKeepAliveMs = now;
+  CurrentHost().PollKeys();
+}
+
 // ---- Speaker and time.
 
 void SpeakerOn(std::uint16_t /*frequency*/) {
@@ -306,6 +318,7 @@ void ResetMachine() {
   bellCount = 0;
   keyReadSinceTone = false;
   hostlessClockMs = 0;
+  lastKeepAliveMs = 0;
   ConfigureVideo(VideoConfig{});
 }
 

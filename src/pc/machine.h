@@ -133,6 +133,10 @@ void CtrlBreak();
 
 // ---- DOS idle call (int 28h).
 void DosIdle();
+// Long work that never waits for a key (reading a label file) calls this often: every few
+// milliseconds the host shows the screen and takes in keys and signals, so the program
+// stays answerable and keys typed meanwhile keep the moments they were typed.
+void KeepAlive();
 
 // ---- Speaker and time.
 void SpeakerOn(std::uint16_t frequency);

@@ -170,9 +170,10 @@ void PutGlyph(Console& c, std::uint8_t ch) {
   }
 }
 
+// A bell in written text rings without holding up the writing: a label line of BELs would
+// otherwise stop the program 50 ms a byte. Tones this close together ring the bell once.
 void Bell() {
   Sound(800);
-  Delay(50);
   NoSound();
 }
 

@@ -262,6 +262,16 @@ TEST_F(ConsoleTest, BelRingsOnceAndWritesNothing) {
   EXPECT_EQ(RowText(1, 1, 3), "ab ");
 }
 
+// A label line of BELs used to hold the program 50 ms a byte at every redraw.
+TEST_F(ConsoleTest, ALineOfBelsTakesNoTimeAndRingsOnce) {
+  GotoXY(1, 1);
+  std::uint64_t bells = pc::BellCount();
+  std::uint64_t before = Host().nowMs;
+  Write(std::string(160, '\a'));
+  EXPECT_EQ(Host().nowMs, before);
+  EXPECT_EQ(pc::BellCount(), bells + 1);
+}
+
 TEST_F(ConsoleTest, OtherBytesAreWrittenAsGlyphs) {
   GotoXY(1, 1);
   std::string glyphs = {'\x01', '\x09', '\x0B', '\x0C', '\x1A', '\x1B', '\x7F', '\xC4', '\xFF', '\0'};

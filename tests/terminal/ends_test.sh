@@ -146,7 +146,7 @@ signal_at_view() {
 }
 
 # ---- The table: name | TERM | pane size | environment | arguments | end | exit code | text
-# that stays readable. Environment and arguments are blank-separated, "-" for none;
+# that stays readable (none after a crash, which has no time to draw it). Environment and arguments are blank-separated, "-" for none;
 # "%SPOOLER%" is a spooler held by the row.
 ROWS=(
   "quit|screen|80x25|-|TEST.LBL|quit|0|File: C:\\"
@@ -167,6 +167,11 @@ ROWS=(
   "sigterm|screen|80x25|-|TEST.LBL|signal_at_view TERM|143|File: C:\\"
   "sigterm-linux|linux|80x25|-|TEST.LBL|signal_at_view TERM|143|File: C:\\"
   "sighup|screen|80x25|-|TEST.LBL|signal_at_view HUP|129|File: C:\\"
+  "sigquit|screen|80x25|-|TEST.LBL|signal_at_view QUIT|131|File: C:\\"
+  "sigusr1-linux|linux|80x25|-|TEST.LBL|signal_at_view USR1|138|File: C:\\"
+  "sigalrm-xterm|xterm-256color|80x25|-|TEST.LBL|signal_at_view ALRM|142|File: C:\\"
+  "sigabrt-crash|screen|80x25|-|TEST.LBL|signal_at_view ABRT|134|"
+  "sigill-crash-linux|linux|80x25|-|TEST.LBL|signal_at_view ILL|132|"
   "sigterm-printing|screen|80x25|STIKR_LPT1=%SPOOLER%|TEST.LBL|signal_while_printing TERM|143|Printing 999 label(s)"
   "sighup-printing-linux|linux|80x25|STIKR_LPT1=%SPOOLER%|TEST.LBL|signal_while_printing HUP|129|Printing 999 label(s)"
   "too-small|screen|70x20|-|TEST.LBL|by_itself|1|the terminal is 70 x 20"
@@ -214,7 +219,7 @@ row_restored() {
   smm="$(tput -T"$term" smm 2>/dev/null)" rmm="$(tput -T"$term" rmm 2>/dev/null)"
   t_mode_switched_off "$name" "$smm" "$rmm" || { echo "  meta mode left on"; ok=1; }
   t_nothing_leaked "$name" || ok=1
-  t_capture "$name" | grep -qF -- "$text" || { echo "  not on the screen: $text"; t_show "$name"; ok=1; }
+  [ -z "$text" ] || t_capture "$name" | grep -qF -- "$text" || { echo "  not on the screen: $text"; t_show "$name"; ok=1; }
   return "$ok"
 }
 
