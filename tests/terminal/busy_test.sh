@@ -21,6 +21,10 @@ printf '\r\n\r\nAnn\r\n' >>"$WORK/LONG.LBL"
 printf 'Ann\n\nBob\n\nCid\n' >"$WORK/THREE.LBL"
 
 TITLE="Text-mode label printer"
+# A sanitizer build takes its time to end (the leak check runs at exit), more so on a busy
+# machine; the fault this catches took 20 s and more.
+END_MS=500
+[ -n "${ASAN_OPTIONS:-}" ] && END_MS=3000
 BAR="Ruler Esc-exit"
 
 # Ended: no process left, or only its exit status waiting for a parent that has gone too.
@@ -47,7 +51,7 @@ endless_then_signal() {
   kill "-$signal" "$pid"
   wait_ms 2000 gone "$pid"
   took=$(( $(t_now_ms) - start ))
-  t_check "$name: SIG$signal ends the program within 0.5 s (took $took ms)" [ "$took" -le 500 ]
+  t_check "$name: SIG$signal ends the program within $END_MS ms (took $took ms)" [ "$took" -le "$END_MS" ]
   t_wait_exit "$name" 3000
   t_check "$name: exit code $code" t_equal "$code" "$(t_exit_code "$name")"
   t_check "$name: the terminal's modes are as before" t_stty_all_restored "$name"
@@ -60,7 +64,7 @@ endless_then_terminal_lost() {
   t_wait_text "$name" "$TITLE" 3000
   pid="$(t_program_pid "$name")"
   t_tmux kill-session -t "$name"
-  t_check "lost: the program ends within 0.5 s of losing its terminal" wait_ms 500 gone "$pid"
+  t_check "lost: the program ends within $END_MS ms of losing its terminal" wait_ms "$END_MS" gone "$pid"
 }
 
 # Esc, then y a moment later, both typed while the long first line is read: the quit
