@@ -4,12 +4,13 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "dialogs/areas.h"
+#include "dialogs/commandbar.h"
 #include "dialogs/printmenu.h"
 #include "labelfile/commands.h"
 #include "labelfile/reader.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
+#include "screen/areas.h"
 #include "screen/keyboard.h"
 #include "screen/markup.h"
 
@@ -125,7 +126,7 @@ void RunCopies(std::int16_t count) {
 
 void PrintLabels(std::int16_t count) {
   if (count > 0) {
-    dialogs::ClearArea(5);
+    screen::ClearArea(5);
     if (dialogs::CheckPrinter(dialogs::printerNumber)) RunCopies(count);
   }
   dialogs::ShowCommandBar();

@@ -6,9 +6,10 @@
 #include <string_view>
 
 #include "app/state.h"
-#include "dialogs/areas.h"
+#include "dialogs/commandbar.h"
 #include "labelfile/commands.h"
 #include "labelfile/reader.h"
+#include "screen/areas.h"
 #include "screen/console.h"
 #include "screen/markup.h"
 
@@ -99,11 +100,11 @@ void RedrawView() {
 
 void DrawStatusHeader() {
   const labelfile::LabelSettings& settings = labelfile::labelSettings;
-  dialogs::ClearArea(6);
+  screen::ClearArea(6);
   pc::ShortString<kShownColumns> fileRow = "File: ";
-  fileRow += labelFileName;
+  fileRow += labelfile::labelFileName;
   screen::WriteGlyphs(fileRow.view());
-  dialogs::ClearArea(3);
+  screen::ClearArea(3);
   WriteFieldName("Lbl#");
   WriteFieldValue(labelfile::labelNumber);
   WriteFieldName("Margin");
@@ -119,9 +120,9 @@ void DrawStatusHeader() {
 
 void DrawLabelArea() {
   const labelfile::LabelBlock& block = labelfile::labelBlock;
-  dialogs::ClearArea(2);
+  screen::ClearArea(2);
   screen::Write(Shown(block.comment));
-  dialogs::ClearArea(4);
+  screen::ClearArea(4);
   screen::WriteLn(Bytes(rulerOn ? kRuledTop : kTop));
   std::size_t count = std::min<std::size_t>(block.lineCount, block.lines.size());
   for (std::size_t i = 0; i < count; ++i) {
@@ -139,5 +140,7 @@ void EnterMargin() {
   DrawStatusHeader();
   dialogs::ShowCommandBar();
 }
+
+void ShowEachLabelRead() { labelfile::SetLabelReadHook(RedrawView); }
 
 }  // namespace app

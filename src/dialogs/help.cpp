@@ -3,8 +3,8 @@
 #include <array>
 #include <string_view>
 
-#include "dialogs/areas.h"
 #include "labelfile/text.h"
+#include "screen/areas.h"
 #include "screen/console.h"
 #include "screen/keyboard.h"
 #include "screen/markup.h"
@@ -125,7 +125,7 @@ bool IsBackKey(std::uint8_t scanCode) { return scanCode == screen::scan::Up || s
 void DrawHelpPage(int page) {
   if (page < 1 || page > HelpPageCount) return;
   const HelpPage& p = kPages[page - 1];
-  ClearArea(4);
+  screen::ClearArea(4);
   screen::WriteMarkup(0, 0, TitleMarkup(p.title));
   screen::WriteLn();
   for (std::size_t i = 0; i < p.lineCount; ++i) {
@@ -133,12 +133,12 @@ void DrawHelpPage(int page) {
     line += p.lines[i].text;
     screen::WriteLn(line);
   }
-  ClearArea(5);
+  screen::ClearArea(5);
   screen::WriteMarkup(1, 1, pc::String(p.footer));
 }
 
 void ShowHelp() {
-  ClearArea(2);
+  screen::ClearArea(2);
   int page = 1;
   DrawHelpPage(page);
   for (;;) {

@@ -1,7 +1,8 @@
 #include "dialogs/printmenu.h"
 
-#include "dialogs/areas.h"
+#include "dialogs/commandbar.h"
 #include "pc/runtime.h"
+#include "screen/areas.h"
 #include "screen/console.h"
 #include "screen/keyboard.h"
 #include "screen/markup.h"
@@ -23,7 +24,7 @@ std::uint8_t Digit(std::uint8_t n) { return static_cast<std::uint8_t>('0' + n); 
 }  // namespace
 
 std::int16_t PrintMenu() {
-  ClearArea(5);
+  screen::ClearArea(5);
   screen::WriteMarkup(1, 1, "\\! P\\!rint single  \\! M\\!ultiple  \\! O\\!ther printer \\!Esc\\!-exit");
   switch (screen::ReadAcceptedKey(kMenuKeys)) {
     case screen::scan::P:
@@ -31,7 +32,7 @@ std::int16_t PrintMenu() {
     case screen::scan::M:
       return ReadNumber("Multiple quantity (0..999): ", " - ILLEGAL ENTRY", 0, 999);
     case screen::scan::O:
-      ClearArea(5);
+      screen::ClearArea(5);
       AskPrinterNumber();
       OpenPrinterPort(printerNumber);
       return 0;

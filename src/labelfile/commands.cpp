@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "dialogs/areas.h"
+#include "labelfile/reader.h"
 #include "labelfile/text.h"
 #include "pc/runtime.h"
 
@@ -21,7 +21,7 @@ constexpr std::string_view kAttributeLetters = "HWDNBECSIU";
   message += std::to_string(low);
   message += " through ";
   message += std::to_string(high);
-  dialogs::ReportCommandError(3, message, line);
+  ReportCommandError(3, message, line);
 }
 
 // L, M and S: a number within the command's range, stored in its field.
@@ -30,7 +30,7 @@ std::int32_t NumericParameter(const pc::String& parameter, std::int32_t low, std
   std::int32_t value = 0;
   int code = ParseNumberInRange(parameter, low, high, value);
   if (code == -1) NumberRangeError(low, high, line);
-  if (code != 0) dialogs::ReportCommandError(4, "Illegal char(s) - use only digits 0..9", line);
+  if (code != 0) ReportCommandError(4, "Illegal char(s) - use only digits 0..9", line);
   return value;
 }
 
@@ -53,7 +53,7 @@ void ExecuteColumnCommand(const pc::String& line) {
   std::size_t first = 0;
   while (first < line.size() && line[first] == '@') ++first;
   pc::String rest = UpperCase(RemoveBlanks(line.substr(first)));
-  if (rest.size() < 2) dialogs::ReportCommandError(5, "Missing parameters", line);
+  if (rest.size() < 2) ReportCommandError(5, "Missing parameters", line);
   pc::String parameter = rest.substr(1);
   switch (rest[0]) {
     case 'A':
@@ -71,7 +71,7 @@ void ExecuteColumnCommand(const pc::String& line) {
       labelSettings.skipLines = static_cast<std::uint8_t>(NumericParameter(parameter, 0, 99, line));
       break;
     default:
-      dialogs::ReportCommandError(4, "Legal @cmds are A, L, M, S", line);
+      ReportCommandError(4, "Legal @cmds are A, L, M, S", line);
   }
 }
 
@@ -90,7 +90,7 @@ void SetLineAttributes(const pc::String& letters, const pc::String& commandLine)
   for (std::size_t i = 0; i < count; ++i) {
     std::size_t entry = kAttributeLetters.find(static_cast<char>(letters[i]));
     if (entry == std::string_view::npos) {
-      dialogs::ReportCommandError(4, "Legal chars after \"@A\" are HWDNBECSIU", commandLine);
+      ReportCommandError(4, "Legal chars after \"@A\" are HWDNBECSIU", commandLine);
     }
     labelSettings.lineAttributeLetters[i] = letters[i];
     labelSettings.lineAttributeCodes[i] = PrinterAttributeTable[entry].codes;

@@ -5,20 +5,22 @@
 #include <cstddef>
 #include <cstring>
 
-#include "app/state.h"
-#include "app/view.h"
-#include "dialogs/areas.h"
 #include "labelfile/commands.h"
 #include "labelfile/embedded.h"
 #include "labelfile/text.h"
 #include "pc/dos.h"
+#include "reports/fatal.h"
 
 namespace labelfile {
 
+pc::ShortString<79> labelFileName;
+pc::TextFile labelFile;
 LabelBlock labelBlock;
 std::uint16_t labelNumber = 0;
 
 namespace {
+
+LabelReadHook labelReadHook = nullptr;
 
 constexpr std::uint8_t kCarriageReturn = 0x0D;
 constexpr std::uint8_t kLineFeed = 0x0A;
@@ -166,7 +168,7 @@ void ReadBlock(Line& line, ReadState& state) {
 void OpenLabelFile(const pc::String& name) {
   pc::ShortString<79> fileName = name;
   if (labelFile.open) pc::CloseTextFile(labelFile);
-  if (pc::OpenTextFile(labelFile, fileName) != pc::kDosOk) dialogs::ReportFileNotFound(fileName);
+  if (pc::OpenTextFile(labelFile, fileName) != pc::kDosOk) reports::ReportFileNotFound(fileName);
   labelNumber = 0;
   labelSettings.skipLines = 1;
   labelSettings.labelHeight = 5;
@@ -185,12 +187,12 @@ void ReadNextLabel() {
   ++labelNumber;
   labelBlock.lineCount = state.count;
   labelBlock.comment = state.comment;
-  app::RedrawView();
+  if (labelReadHook != nullptr) labelReadHook();
 }
 
 void ReloadLabelFile() {
   CloseLabelFile();
-  OpenLabelFile(app::labelFileName);
+  OpenLabelFile(labelFileName);
   ReadNextLabel();
 }
 
@@ -202,6 +204,13 @@ bool AtEndOfLabelFile() {
 
 void CloseLabelFile() {
   if (labelFile.open) pc::CloseTextFile(labelFile);
+}
+
+void SetLabelReadHook(LabelReadHook hook) { labelReadHook = hook; }
+
+void ReportCommandError(int exitCode, const pc::String& message, const pc::String& commandLine) {
+  CloseLabelFile();
+  reports::ReportCommandError(exitCode, message, labelFileName, commandLine);
 }
 
 }  // namespace labelfile

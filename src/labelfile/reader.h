@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "pc/dos.h"
 #include "pc/shortstring.h"
 
 namespace labelfile {
@@ -18,13 +19,21 @@ struct LabelBlock {
   pc::ShortString<160> comment;
 };
 
+extern pc::ShortString<79> labelFileName;  // the label file in use; a full path after start-up
+extern pc::TextFile labelFile;             // the open label file
 extern LabelBlock labelBlock;
 extern std::uint16_t labelNumber;
+
+// Called after each label read, so the layer above shows it; none by default.
+using LabelReadHook = void (*)();
+void SetLabelReadHook(LabelReadHook hook);
 
 void OpenLabelFile(const pc::String& name);
 void ReadNextLabel();
 void ReloadLabelFile();
 bool AtEndOfLabelFile();
 void CloseLabelFile();
+// A bad command in the label file: the file is closed and the fatal report names it.
+[[noreturn]] void ReportCommandError(int exitCode, const pc::String& message, const pc::String& commandLine);
 
 }  // namespace labelfile

@@ -40,4 +40,10 @@ pc::String PadLeft(const pc::String& s, std::uint8_t c, std::size_t width) {
   return result;
 }
 
+pc::String PadRight(const pc::String& s, std::uint8_t c, std::size_t width) {
+  pc::String result = s;
+  if (result.size() < width) result.append(width - result.size(), c);
+  return result;
+}
+
 }  // namespace labelfile

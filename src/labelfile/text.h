@@ -1,4 +1,4 @@
-// Small helpers on short strings shared by the label file language and the title box.
+// Small helpers on short strings shared by the label file language, the title box and the pick lists.
 #pragma once
 
 #include <cstdint>
@@ -13,5 +13,6 @@ bool StartsWith(const pc::String& s, const pc::String& prefix);
 pc::String RemoveBlanks(const pc::String& s);
 pc::String CharString(std::size_t n, std::uint8_t c);
 pc::String PadLeft(const pc::String& s, std::uint8_t c, std::size_t width);
+pc::String PadRight(const pc::String& s, std::uint8_t c, std::size_t width);
 
 }  // namespace labelfile

@@ -1,9 +1,8 @@
 #include "windows/fileselect.h"
 
-#include "app/state.h"
-#include "dialogs/areas.h"
 #include "labelfile/commands.h"
 #include "labelfile/reader.h"
+#include "screen/areas.h"
 #include "screen/console.h"
 #include "screen/markup.h"
 #include "windows/picker.h"
@@ -29,7 +28,7 @@ const char* SelectionMessage(int code) {
 }
 
 int SelectFile(const pc::String& spec, pc::String& name, pc::String& message) {
-  dialogs::ClearArea(5);
+  screen::ClearArea(5);
   int code = PromptAndPickFile(spec, name);
   if (code != kPickOk) {
     message = SelectionMessage(code);
@@ -39,8 +38,8 @@ int SelectFile(const pc::String& spec, pc::String& name, pc::String& message) {
 }
 
 bool NewFileDialog() {
-  dialogs::ClearArea(1);
-  dialogs::ClearArea(4);
+  screen::ClearArea(1);
+  screen::ClearArea(4);
   screen::WriteLn("Enter filespec (can contain drive, path, and * ? wildcard");
   screen::WriteLn("  chars), or \x11\xC4\xD9 for default drive and path.");
   screen::Write("New filespec: ");
@@ -57,10 +56,10 @@ bool NewFileDialog() {
     screen::ErrorBeep();
     return false;
   }
-  app::labelFileName = full;
+  labelfile::labelFileName = full;
   labelfile::CloseLabelFile();
   labelfile::labelSettings.marginLocked = false;
-  labelfile::OpenLabelFile(app::labelFileName);
+  labelfile::OpenLabelFile(labelfile::labelFileName);
   return true;
 }
 

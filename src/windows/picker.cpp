@@ -185,12 +185,6 @@ pc::String NamePart(const pc::String& s) {
   return s.substr(start, 64);
 }
 
-pc::String PadRight(const pc::String& s, std::size_t width) {
-  pc::String r = s;
-  if (r.size() < width) r.append(width - r.size(), ' ');
-  return r;
-}
-
 pc::String FullPath(const pc::String& s) { return pc::FExpand(s); }
 
 pc::String SearchPath(const pc::String& s, const pc::String& list) {

@@ -53,7 +53,6 @@ bool EndsWithSeparator(const pc::String& s);
 pc::String JoinPath(const pc::String& dir, const pc::String& name);
 pc::String AddAllMask(const pc::String& s);
 pc::String NamePart(const pc::String& s);
-pc::String PadRight(const pc::String& s, std::size_t width);
 pc::String FullPath(const pc::String& s);
 pc::String SearchPath(const pc::String& s, const pc::String& list);
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "labelfile/text.h"
 #include "screen/boxes.h"
 #include "screen/console.h"
 #include "screen/fastwrite.h"
-#include "windows/picker.h"
 
 namespace windows {
 
@@ -190,7 +190,7 @@ void DrawPickCell(std::uint16_t index, int windowRow, int windowColumn, std::uin
   pc::String text;
   if (index >= 1 && index <= L.n) text = L.itemText(index);
   text.truncate(static_cast<std::size_t>(L.columnWidth));
-  text = PadRight(text, static_cast<std::size_t>(L.columnWidth));
+  text = labelfile::PadRight(text, ' ', static_cast<std::size_t>(L.columnWidth));
   if (PickMarkNext) {
     attr = underBar ? PickMarkBarAttr : PickMarkAttr;
     PickMarkNext = false;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/printer_double.h"
+#include "dialogs/printer_double.h"
 #include "app/printrun.h"
 #include "dialogs/printmenu.h"
 #include "labelfile/commands.h"

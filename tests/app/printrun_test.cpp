@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/printrun.h"
-#include "app/printer_double.h"
+#include "dialogs/printer_double.h"
 #include "dialogs/printmenu.h"
 #include "labelfile/commands.h"
 #include "labelfile/reader.h"

@@ -22,7 +22,9 @@ class ViewTest : public labeltest::LabelTest {
  protected:
   void SetUp() override {
     LabelTest::SetUp();
-    app::labelFileName = "C:\\LABELS\\STIKR.LBL";
+    app::rulerOn = false;
+    app::ShowEachLabelRead();
+    labelfile::labelFileName = "C:\\LABELS\\STIKR.LBL";
     labelSettings.lineAttributeLetters.fill('D');
   }
   static void SetLabel(const std::vector<std::string>& lines, const std::string& comment = "") {
@@ -72,7 +74,7 @@ TEST_F(ViewTest, TheHeaderCarriesTheSettingsAndOneLetterPerLine) {
 
 TEST_F(ViewTest, TheFileRowStopsAtColumn79) {
   std::string name = "C:\\" + std::string(76, 'N');  // 79 characters
-  app::labelFileName = name;
+  labelfile::labelFileName = name;
   SetLabel({"x"});
   app::RedrawView();
   Screen s = Screen::Capture();
@@ -177,8 +179,8 @@ TEST_F(ViewTest, EnteringAMarginLocksItAndRedrawsOnlyTheHeaderAndCommandBar) {
 
 TEST_F(ViewTest, ATypedMarginOutlivesReloadsAndTheFilesMarginCommand) {
   std::string name = PutFile("M.LBL", "@M5\r\nAnn\r\n");
-  app::labelFileName = name;
-  labelfile::OpenLabelFile(app::labelFileName);
+  labelfile::labelFileName = name;
+  labelfile::OpenLabelFile(labelfile::labelFileName);
   labelfile::ReadNextLabel();
   EXPECT_EQ(labelSettings.leftMargin, 5);
   Host().Script(stikrtest::Keys("12\r"));
@@ -186,6 +188,40 @@ TEST_F(ViewTest, ATypedMarginOutlivesReloadsAndTheFilesMarginCommand) {
   labelfile::ReloadLabelFile();
   EXPECT_EQ(labelSettings.leftMargin, 12);
   EXPECT_EQ(Screen::Capture().Trimmed(5), "Lbl# 1    Margin 12    Lines/Skip 5/1    Attr D");
+}
+
+// The view follows the reader: each label found is drawn, and a read that finds none (past
+// the last label) leaves the last one on screen, which is the one a print run prints.
+TEST_F(ViewTest, EachLabelReadIsDrawnAndAReadFindingNoneLeavesTheScreen) {
+  std::string name = PutFile("R.LBL", ".first\r\nA\r\nB\r\n\r\n@L4\r\n.x\r\n\r\nC\r\n\r\n\r\n");
+  labelfile::labelFileName = name;
+  labelfile::OpenLabelFile(labelfile::labelFileName);
+  labelfile::ReadNextLabel();
+  EXPECT_EQ(Screen::Capture().Trimmed(5), "Lbl# 1    Margin 0    Lines/Skip 5/1    Attr DD");
+  EXPECT_EQ(Screen::Capture().Trimmed(6), ".first");
+  EXPECT_EQ(Screen::Capture().Trimmed(8), "A");
+  labelfile::ReadNextLabel();
+  Screen second = Screen::Capture();
+  EXPECT_EQ(second.Trimmed(5).substr(0, 6), "Lbl# 2");
+  EXPECT_EQ(second.Trimmed(6), "");  // the comment of a block without a label is not kept
+  EXPECT_EQ(second.Trimmed(8), "C");
+  labelfile::labelNumber = 65535;
+  labelfile::ReloadLabelFile();
+  EXPECT_EQ(Screen::Capture().Trimmed(8), "A");
+  labelfile::ReadNextLabel();
+  labelfile::ReadNextLabel();
+  EXPECT_TRUE(labelfile::AtEndOfLabelFile());
+  EXPECT_EQ(Screen::Capture().Dump(), second.Dump());
+}
+
+TEST_F(ViewTest, TheLabelNumberShownWrapsPast65535) {
+  std::string name = PutFile("W.LBL", "A\r\n\r\nB\r\n");
+  labelfile::labelFileName = name;
+  labelfile::OpenLabelFile(labelfile::labelFileName);
+  labelfile::ReadNextLabel();
+  labelfile::labelNumber = 65535;
+  labelfile::ReadNextLabel();
+  EXPECT_EQ(Screen::Capture().Trimmed(5).substr(0, 6), "Lbl# 0");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/state.h"
+#include "app/view.h"
 #include "labelfile/reader.h"
 #include "pc/machine.h"
 #include "screen/console.h"
@@ -23,9 +24,10 @@ int main(int argc, char** argv) {
   stikrtest::ScriptedHost host("/", file.parent_path().string(), pc->Temp().Path());
   pc::SetHost(&host);
   screen::ConsoleStart();
+  app::ShowEachLabelRead();
 
-  app::labelFileName = file.filename().string();
-  labelfile::OpenLabelFile(app::labelFileName);
+  labelfile::labelFileName = file.filename().string();
+  labelfile::OpenLabelFile(labelfile::labelFileName);
   unsigned long labels = 0;
   while (!labelfile::AtEndOfLabelFile()) {
     labelfile::ReadNextLabel();

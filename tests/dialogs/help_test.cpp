@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/areas.h"
 #include "dialogs/help.h"
+#include "screen/areas.h"
 #include "screen/console.h"
 #include "screen/display.h"
+#include "support/screen_fixture.h"
 #include "support/scripted_host.h"
 
 namespace {
@@ -90,7 +91,7 @@ TEST_F(HelpTest, EveryPageAsDrawn) {
   for (const PageText& p : kPages) {
     SCOPED_TRACE("page " + std::to_string(p.page));
     // Something in the label area beforehand must not show through.
-    dialogs::ClearArea(4);
+    screen::ClearArea(4);
     for (int i = 0; i < 17; ++i) screen::WriteLn(std::string(79, '#'));
     dialogs::DrawHelpPage(p.page);
     Screen s = Screen::Capture();
@@ -107,11 +108,11 @@ TEST_F(HelpTest, EveryPageAsDrawn) {
 }
 
 TEST_F(HelpTest, OpeningEmptiesTheCommentRowAndKeepsRowsFourAndFive) {
-  dialogs::ClearArea(6);
+  screen::ClearArea(6);
   screen::Write("File: C:\\X.LBL");
-  dialogs::ClearArea(3);
+  screen::ClearArea(3);
   screen::Write("Lbl# 1");
-  dialogs::ClearArea(2);
+  screen::ClearArea(2);
   screen::Write(".a comment");
   Script({stikrtest::Esc});
   dialogs::ShowHelp();

@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "app/printer_double.h"
-#include "dialogs/areas.h"
+#include "dialogs/printer_double.h"
+#include "dialogs/commandbar.h"
 #include "dialogs/printmenu.h"
+#include "screen/areas.h"
 #include "screen/console.h"
 #include "screen/display.h"
 
@@ -144,7 +145,7 @@ TEST_F(PrintMenuTest, CheckPrinterReadyAsksNothing) {
 
 TEST_F(PrintMenuTest, CheckPrinterNotReadyNoticeBeepsWaitsAndClears) {
   Port(3).status = 0xB0;
-  dialogs::SelectArea(5);
+  screen::SelectArea(5);
   Screen atWait;
   Doubles().OnKeyWait([&] { atWait = Screen::Capture(); });
   Doubles().Script({F10});

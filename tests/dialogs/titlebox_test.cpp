@@ -7,6 +7,7 @@
 #include "dialogs/titlebox.h"
 #include "screen/console.h"
 #include "screen/display.h"
+#include "support/screen_fixture.h"
 #include "support/scripted_host.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/state.h"
+#include "app/view.h"
 #include "labelfile/commands.h"
 #include "labelfile/reader.h"
 #include "pc/runtime.h"
@@ -18,6 +19,7 @@ namespace {
 
 stikrtest::ScriptedPc& Pc() {
   static std::unique_ptr<stikrtest::ScriptedPc> pc = stikrtest::SetUpPc();
+  app::ShowEachLabelRead();
   return *pc;
 }
 
@@ -42,7 +44,7 @@ void CheckInvariants() {
 }
 
 void ReadWholeFile(std::size_t size) {
-  labelfile::OpenLabelFile(app::labelFileName);
+  labelfile::OpenLabelFile(labelfile::labelFileName);
   CheckInvariants();
   // Every read consumes at least one byte or reaches the end.
   for (std::size_t steps = 0; !labelfile::AtEndOfLabelFile(); ++steps) {
@@ -67,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   labelfile::labelSettings = labelfile::LabelSettings{};
   labelfile::labelBlock = labelfile::LabelBlock{};
   labelfile::labelNumber = 0;
-  app::labelFileName = "C:\\FUZZ.LBL";
+  labelfile::labelFileName = "C:\\FUZZ.LBL";
   // The last byte picks the ruler and a typed margin, so those paths are fuzzed too.
   std::uint8_t pick = size > 0 ? data[size - 1] : 0;
   app::rulerOn = (pick & 1) != 0;

@@ -98,7 +98,7 @@ class BadInputTest : public labeltest::LabelTest {
 
   void Open(const std::string& bytes) {
     std::string name = PutFile("TEST.LBL", bytes);
-    app::labelFileName = name;
+    labelfile::labelFileName = name;
     labelfile::OpenLabelFile(pc::String(name));
   }
   // Everything the reader makes of the file, label by label: numbers, lines, comments and
@@ -194,6 +194,7 @@ TEST_F(BadInputTest, AFailedReadEndsWithTheRunTimeReport) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     labeltest::ResetLabelState();
+    Shown().clear();
     Drive().failAfter = SIZE_MAX;
     Drive().delivered = 0;
     Open(c.bytes);
@@ -209,8 +210,7 @@ TEST_F(BadInputTest, AFailedReadEndsWithTheRunTimeReport) {
     // The report goes where the cursor is and scrolls the screen, as DOS's does.
     stikrtest::Screen screen = stikrtest::Screen::Capture();
     EXPECT_TRUE(screen.Contains("Runtime error 100: Disk read error")) << screen.Dump();
-    EXPECT_EQ(screen.Contains("Lbl# 1 "), c.shownBefore == 1) << screen.Dump();
-    EXPECT_FALSE(screen.Contains("Lbl# 2 ")) << screen.Dump();
+    EXPECT_EQ(Shown(), c.shownBefore == 1 ? std::vector<std::uint16_t>{1} : std::vector<std::uint16_t>{});
   }
 }
 

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "app/state.h"
 #include "labelfile/label_fixture.h"
 #include "labelfile/reader.h"
 
@@ -86,7 +85,7 @@ TEST_F(ColumnCommandTest, BadCommandsEndTheProgramWithTheirMessageAndExitCode) {
 
 TEST_F(ColumnCommandTest, TheReportShowsTheLineAsWrittenAndClosesTheFile) {
   std::string name = PutFile("BAD.LBL", "Ann\r\n@@ l 2 0\r\nBob\r\n");
-  app::labelFileName = name;
+  labelfile::labelFileName = name;
   labelfile::OpenLabelFile(pc::String(name));
   int code = ExitCodeOf([] { labelfile::ReadNextLabel(); });
   EXPECT_EQ(code, 3);

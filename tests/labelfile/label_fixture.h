@@ -6,11 +6,12 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "app/state.h"
 #include "labelfile/commands.h"
 #include "labelfile/reader.h"
-#include "support/scripted_host.h"
+#include "support/screen_fixture.h"
+#include "support/screen_fixture.h"
 
 namespace labeltest {
 
@@ -20,8 +21,7 @@ inline void ResetLabelState() {
   labelfile::labelSettings = labelfile::LabelSettings{};
   labelfile::labelBlock = labelfile::LabelBlock{};
   labelfile::labelNumber = 0;
-  app::labelFileName = "";
-  app::rulerOn = false;
+  labelfile::labelFileName = "";
 }
 
 class LabelTest : public stikrtest::ScriptedPcFixture {
@@ -29,9 +29,22 @@ class LabelTest : public stikrtest::ScriptedPcFixture {
   void SetUp() override {
     ScriptedPcFixture::SetUp();
     ResetLabelState();
+    Shown().clear();
+    labelfile::SetLabelReadHook([] { Shown().push_back(labelfile::labelNumber); });
+  }
+  // The label number at each call of the hook after a label read, in order: the labels the
+  // application would have shown.
+  static std::vector<std::uint16_t>& Shown() {
+    static std::vector<std::uint16_t> shown = [] {
+      std::vector<std::uint16_t> v;
+      v.reserve(4096);  // the hook allocates nothing while a test counts allocations
+      return v;
+    }();
+    return shown;
   }
   void TearDown() override {
     labelfile::CloseLabelFile();
+    labelfile::SetLabelReadHook(nullptr);
     ScriptedPcFixture::TearDown();
   }
 

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
 #include "labelfile/commands.h"
 #include "labelfile/label_fixture.h"
 
@@ -53,7 +52,7 @@ class ReaderTest : public LabelTest {
  protected:
   void Open(const std::string& bytes) {
     std::string name = PutFile("TEST.LBL", bytes);
-    app::labelFileName = name;
+    labelfile::labelFileName = name;
     labelfile::OpenLabelFile(pc::String(name));
   }
   static Label Current() {
@@ -175,21 +174,19 @@ TEST_F(ReaderTest, AFileWithoutPrintableLinesHasNoLabelAndDrawsNothing) {
   EXPECT_EQ(labelBlock.lineCount, 0);
   EXPECT_TRUE(labelfile::AtEndOfLabelFile());
   EXPECT_EQ(labelSettings.skipLines, 4);
-  for (int row = 4; row <= 25; ++row) EXPECT_EQ(Row(row), "") << row;
+  EXPECT_TRUE(Shown().empty());
 }
 
 TEST_F(ReaderTest, AfterTheLastLabelAReadFindsNothingAndTheLabelInHandStays) {
   Open(".first\r\nA\r\nB\r\n\r\n@L4\r\n.x\r\n\r\n\r\n");
   labelfile::ReadNextLabel();
-  EXPECT_EQ(Row(8), "A");
+  EXPECT_EQ(Shown(), std::vector<std::uint16_t>{1});
   EXPECT_FALSE(labelfile::AtEndOfLabelFile());
   labelfile::ReadNextLabel();
-  // What is printed now is what the screen still shows.
+  // What is printed now is what was shown last: the read that found nothing shows nothing.
   EXPECT_EQ(Current(), (Label{1, {"A", "B"}, ".first"}));
   EXPECT_EQ(labelBlock.lines[2].str(), "");
-  EXPECT_EQ(Row(6), ".first");
-  EXPECT_EQ(Row(8), "A");
-  EXPECT_EQ(Row(9), "B");
+  EXPECT_EQ(Shown(), std::vector<std::uint16_t>{1});
   EXPECT_EQ(labelSettings.labelHeight, 4);
   EXPECT_TRUE(labelfile::AtEndOfLabelFile());
 }
@@ -201,7 +198,7 @@ TEST_F(ReaderTest, OpeningResetsTheSettingsAndReloadStartsAgain) {
   ASSERT_EQ(labelNumber, 2);
   labelSettings.lineAttributeLetters[14] = 'U';
   labelfile::CloseLabelFile();
-  labelfile::OpenLabelFile(app::labelFileName);
+  labelfile::OpenLabelFile(labelfile::labelFileName);
   EXPECT_EQ(labelNumber, 0);
   EXPECT_EQ(labelSettings.labelHeight, 5);
   EXPECT_EQ(labelSettings.skipLines, 1);
@@ -233,7 +230,7 @@ TEST_F(ReaderTest, TheLabelNumberWrapsPast65535) {
   labelNumber = 65535;
   labelfile::ReadNextLabel();
   EXPECT_EQ(labelNumber, 0);
-  EXPECT_EQ(Row(5).substr(0, 6), "Lbl# 0");
+  EXPECT_EQ(Shown(), (std::vector<std::uint16_t>{1, 0}));
 }
 
 TEST_F(ReaderTest, AMissingFileEndsTheProgramWithExitCode2) {

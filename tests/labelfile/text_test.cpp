@@ -9,6 +9,7 @@ namespace {
 
 using labelfile::CharString;
 using labelfile::PadLeft;
+using labelfile::PadRight;
 using labelfile::RemoveBlanks;
 using labelfile::ReplaceChar;
 using labelfile::StartsWith;
@@ -132,6 +133,17 @@ TEST_P(PadLeftTable, EndsTheTextAtColumnWidth) {
 INSTANTIATE_TEST_SUITE_P(Cases, PadLeftTable,
                          testing::Values(PadCase{"abc", 5, "..abc"}, PadCase{"abcdef", 5, "abcdef"},
                                          PadCase{"abcde", 5, "abcde"}, PadCase{"", 3, "..."},
+                                         PadCase{"abc", 0, "abc"}, PadCase{"", 0, ""}));
+
+class PadRightTable : public testing::TestWithParam<PadCase> {};
+
+TEST_P(PadRightTable, FillsAfterTheTextToWidth) {
+  EXPECT_EQ(Str(PadRight(GetParam().text, '.', GetParam().width)), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PadRightTable,
+                         testing::Values(PadCase{"AB", 5, "AB..."}, PadCase{"ABCDEF", 5, "ABCDEF"},
+                                         PadCase{"ABCDE", 5, "ABCDE"}, PadCase{"", 3, "..."},
                                          PadCase{"abc", 0, "abc"}, PadCase{"", 0, ""}));
 
 TEST(PadLeft, ReachesTheLargestWidth) {

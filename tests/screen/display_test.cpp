@@ -9,6 +9,7 @@
 #include "pc/runtime.h"
 #include "screen/console.h"
 #include "screen/keyboard.h"
+#include "support/screen_fixture.h"
 #include "support/scripted_host.h"
 
 namespace {

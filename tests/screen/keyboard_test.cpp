@@ -7,6 +7,7 @@
 
 #include "pc/machine.h"
 #include "pc/runtime.h"
+#include "support/screen_fixture.h"
 #include "support/scripted_host.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "pc/machine.h"
 #include "screen/console.h"
 #include "screen/keyboard.h"
+#include "support/screen_fixture.h"
 #include "support/scripted_host.h"
 
 namespace {

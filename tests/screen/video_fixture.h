@@ -6,6 +6,7 @@
 
 #include "pc/machine.h"
 #include "screen/display.h"
+#include "support/screen_fixture.h"
 #include "support/scripted_host.h"
 
 namespace stikrtest {

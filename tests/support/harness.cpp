@@ -16,7 +16,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/main.h"
+#include "app/keyloop.h"
 #include "pc/runtime.h"
 
 namespace stikrtest {

@@ -35,8 +35,6 @@
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "pc/runtime.h"
-#include "screen/console.h"
-#include "screen/keyboard.h"
 
 namespace stikrtest {
 
@@ -228,17 +226,6 @@ class PcTest : public ::testing::Test {
 
  private:
   std::unique_ptr<ScriptedPc> pc_;
-};
-
-// PcTest plus the console state and the console's pending key byte reset, for tests of
-// the screen layer and above (header-only so the pc tests need not link the screen layer).
-class ScriptedPcFixture : public PcTest {
- protected:
-  void SetUp() override {
-    PcTest::SetUp();
-    screen::consoleState = screen::ConsoleState{};
-    screen::ResetConsoleReadChar();
-  }
 };
 
 }  // namespace stikrtest

@@ -70,12 +70,6 @@ TEST(PickerPaths, WildcardsSeparatorsMasksAndNameParts) {
   EXPECT_EQ(windows::NamePart(pc::String(std::string(70, 'N'))).size(), 64u);
 }
 
-TEST(PickerPaths, PadRight) {
-  EXPECT_EQ(windows::PadRight("AB", 5).str(), "AB   ");
-  EXPECT_EQ(windows::PadRight("ABCDEF", 5).str(), "ABCDEF");
-  EXPECT_EQ(windows::PadRight("", 3).str(), "   ");
-}
-
 class SortTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/areas.h"
 #include "pc/dos.h"
 #include "pc/runtime.h"
+#include "screen/areas.h"
 #include "screen/console.h"
 #include "screen/display.h"
+#include "support/screen_fixture.h"
 #include "support/scripted_host.h"
 #include "windows/fileselect.h"
 #include "windows/picklist.h"
@@ -324,7 +325,7 @@ TEST_F(PickerTest, DirectoriesHaveTheirOwnAttributesAndTheKeyPromptStands) {
   Screen list;
   Host().OnKeyWait([&] { list = Screen::Capture(); });
   Host().Script({stikrtest::Esc});
-  dialogs::ClearArea(5);
+  screen::ClearArea(5);
   std::string name;
   EXPECT_EQ(Pick("*.*", name), 27);
   // One row: "A.LBL" under the bar, "SUB\" beside it in the directory attribute.

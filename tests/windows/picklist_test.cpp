@@ -12,6 +12,7 @@
 #include "screen/console.h"
 #include "screen/display.h"
 #include "screen/fastwrite.h"
+#include "support/screen_fixture.h"
 #include "support/scripted_host.h"
 #include "windows/windowstack.h"
 

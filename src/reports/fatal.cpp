@@ -1,0 +1,59 @@
+#include "reports/fatal.h"
+
+#include "pc/runtime.h"
+#include "screen/areas.h"
+#include "screen/console.h"
+#include "screen/markup.h"
+
+namespace reports {
+
+namespace {
+
+constexpr int kSelectionFailureExit = 27;
+constexpr int kFileNotFoundExit = 2;
+
+// Rows 4 to 25 emptied, the report written from row 7; the title box stays.
+void ClearForReport() {
+  screen::ClearArea(1);
+  screen::ClearArea(4);
+}
+
+}  // namespace
+
+void ReportSelectionFailure(const pc::String& message) {
+  screen::ErrorBeep();
+  ClearForReport();
+  screen::WriteLn(pc::ShortString<79>(message));
+  pc::Halt(kSelectionFailureExit);
+}
+
+void ReportFileNotFound(const pc::String& name) {
+  screen::ErrorBeep();
+  ClearForReport();
+  screen::WriteGlyphs(pc::ShortString<79>(name).view());
+  screen::WriteLn(" not found in current drive/directory/path");
+  pc::Halt(kFileNotFoundExit);
+}
+
+void ReportPathTooLong(const pc::String& name) {
+  screen::ErrorBeep();
+  ClearForReport();
+  screen::WriteGlyphs(name.view());
+  screen::WriteLn(" - path too long (more than 79 characters)");
+  pc::Halt(kFileNotFoundExit);
+}
+
+void ReportCommandError(int exitCode, const pc::String& message, const pc::String& fileName,
+                        const pc::String& commandLine) {
+  screen::ErrorBeep();
+  screen::ClearArea(5);
+  ClearForReport();
+  screen::WriteGlyphs(fileName.view());
+  screen::Write(" - ERROR in cmd \"");
+  screen::Write(commandLine);
+  screen::WriteLn("\"");
+  screen::WriteLn(message);
+  pc::Halt(exitCode);
+}
+
+}  // namespace reports

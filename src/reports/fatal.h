@@ -1,0 +1,18 @@
+// The fatal reports: each sounds the error signal, writes its text under the title box and
+// ends the program through pc::Halt with its exit code.
+#pragma once
+
+#include "pc/shortstring.h"
+
+namespace reports {
+
+[[noreturn]] void ReportSelectionFailure(const pc::String& message);
+[[noreturn]] void ReportFileNotFound(const pc::String& name);
+// A label file's full path longer than the 79 characters a name may have: exit code 2, as
+// for a file that is not found, but the report says why.
+[[noreturn]] void ReportPathTooLong(const pc::String& name);
+// A bad command in the label file `fileName`; the caller has closed the file.
+[[noreturn]] void ReportCommandError(int exitCode, const pc::String& message, const pc::String& fileName,
+                                     const pc::String& commandLine);
+
+}  // namespace reports

@@ -1,0 +1,130 @@
+// stikr: the label printer on the Linux terminal. Picks the real terminal as the PC's host
+// and runs the program on it.
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/keyloop.h"
+#include "host/drive.h"
+#include "host/linux_host.h"
+#include "pc/host.h"
+#include "pc/machine.h"
+#include "pc/runtime.h"
+
+namespace {
+
+constexpr char kVersion[] = "stikr 1.0\n";
+
+constexpr char kHelp[] =
+    "Usage: stikr [FILE|PATTERN]\n"
+    "       stikr --help | --version\n"
+    "\n"
+    "Stikr shows the labels of a label file one at a time on an 80 x 25 screen and\n"
+    "prints them with Epson ESC/P codes on a dot-matrix printer with label stock.\n"
+    "A label file is plain text: every label is a block of lines, blocks are\n"
+    "separated by empty lines, and commands in column 1 (@M margin, @L height,\n"
+    "@S skip, @A attributes) set up the printing.\n"
+    "\n"
+    "  FILE      the label file to show; without it Stikr.LBL is taken from the\n"
+    "            current directory, else from the directories of PATH, else a\n"
+    "            file is picked from a list\n"
+    "  PATTERN   a wildcard specification such as '*.LBL', a directory or a\n"
+    "            drive: pick the file from a list\n"
+    "\n"
+    "Options:\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "  --         end of the options: the next argument is a file name\n"
+    "\n"
+    "Environment:\n"
+    "  STIKR_LPT1, STIKR_LPT2, STIKR_LPT3\n"
+    "             where the printer ports LPT1 to LPT3 print: a device or a file\n"
+    "             (bytes are appended), or |command (bytes are piped to it, for\n"
+    "             example a spooler's raw mode). Without it LPTn prints to\n"
+    "             /dev/usb/lp(n-1) when that exists, else to /dev/lp(n-1).\n"
+    "             For example:\n"
+    "               STIKR_LPT1=/dev/usb/lp0 stikr\n"
+    "               STIKR_LPT1='|lp -d LABELS -o raw' stikr\n"
+    "  NO_COLOR   when set and not empty, the monochrome look on any terminal\n"
+    "  STIKR_BACKGROUND\n"
+    "             black (the default): the PC's black background everywhere;\n"
+    "             terminal: normal text and blanks in the terminal's own colours\n"
+    "\n"
+    "The terminal must be at least 80 columns wide and 25 rows high.\n"
+    "Keys: F1 help, Space/Down next label, P print, M margin, H home, N new file,\n"
+    "R ruler, Esc exit.\n"
+    "\n"
+    "The manual: man stikr\n";
+
+std::unique_ptr<host::LinuxHost> terminalHost;
+
+void RestoreTerminal() {
+  if (terminalHost) terminalHost->Restore();
+}
+
+bool Answers(const char* text) {
+  return std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0;
+}
+
+enum class Option { None, Help, Version, EndOfOptions, Unknown };
+
+// Only the first argument can be an option. DOS knew no names that begin with "--", so
+// such an argument is an option; "--" lets a file of such a name be given all the same.
+Option OptionOf(int argc, char** argv) {
+  if (argc < 2 || std::strncmp(argv[1], "--", 2) != 0) return Option::None;
+  if (std::strcmp(argv[1], "--help") == 0) return Option::Help;
+  if (std::strcmp(argv[1], "--version") == 0) return Option::Version;
+  if (std::strcmp(argv[1], "--") == 0) return Option::EndOfOptions;
+  return Option::Unknown;
+}
+
+int RunProgram(const std::vector<const char*>& arguments) {
+  std::setlocale(LC_ALL, "");
+  std::string error, cwd;
+  if (!host::HostWorkingDirectory(cwd)) {
+    std::fprintf(stderr, "stikr: %s\n", host::kNoWorkingDirectory);
+    return 1;
+  }
+  terminalHost = host::LinuxHost::Open(error);
+  if (!terminalHost) {
+    std::fprintf(stderr, "stikr: %s\n", error.c_str());
+    return 1;
+  }
+  pc::SetHost(terminalHost.get());
+  pc::ConfigureVideo(terminalHost->VideoConfiguration());
+  // The program gets its arguments as DOS has them: in code page 437, long names as aliases.
+  std::vector<std::string> dosArguments(arguments.begin(), arguments.end());
+  for (std::size_t i = 1; i < dosArguments.size(); ++i) {
+    dosArguments[i] = host::DosArgument(terminalHost->Drive(), arguments[i]).str();
+  }
+  std::vector<const char*> dosPointers;
+  for (const std::string& argument : dosArguments) dosPointers.push_back(argument.c_str());
+  pc::SetCommandLine(static_cast<int>(dosPointers.size()), dosPointers.data());
+  // First registered, so it runs last: the terminal is given back after everything else.
+  pc::AddExitProc(RestoreTerminal);
+  pc::Halt(app::Main());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<const char*> arguments(argv, argv + argc);
+  switch (OptionOf(argc, argv)) {
+    case Option::Help:
+      return Answers(kHelp) ? 0 : 1;
+    case Option::Version:
+      return Answers(kVersion) ? 0 : 1;
+    case Option::Unknown:
+      std::fprintf(stderr, "stikr: unknown option '%s' (see 'stikr --help')\n", argv[1]);
+      return 1;
+    case Option::EndOfOptions:
+      arguments.erase(arguments.begin() + 1);
+      break;
+    case Option::None:
+      break;
+  }
+  return RunProgram(arguments);
+}

@@ -1,0 +1,99 @@
+// A scripted PC whose printer ports are test doubles: each has a settable BIOS status byte,
+// keeps every write it receives, can fail a write, and can type keys after a given number of
+// writes (a user pressing a key while a run prints).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialogs/printmenu.h"
+#include "pc/dos.h"
+#include "screen/console.h"
+#include "screen/display.h"
+#include "support/screen_fixture.h"
+#include "support/scripted_host.h"
+
+namespace stikrtest {
+
+class PrinterDouble : public pc::PrinterDevice {
+ public:
+  std::uint8_t status = 0x90;
+  std::string bytes;               // everything received, in order
+  std::vector<std::string> writes; // one entry per Write call
+  int failAtWrite = 0;             // 1-based write that fails with failCode; 0 never
+  int failCode = 160;
+  int closes = 0;
+  int statusReads = 0;
+  // Called after the given write (1-based) has been received.
+  int actionAfterWrite = 0;
+  std::function<void()> action;
+
+  std::uint8_t Status() override {
+    ++statusReads;
+    return status;
+  }
+  int Write(const std::uint8_t* data, std::size_t count) override {
+    if (failAtWrite != 0 && static_cast<int>(writes.size()) + 1 == failAtWrite) return failCode;
+    std::string chunk(reinterpret_cast<const char*>(data), count);
+    bytes += chunk;
+    writes.push_back(chunk);
+    if (action && static_cast<int>(writes.size()) == actionAfterWrite) action();
+    return 0;
+  }
+  void Tick(std::uint64_t) override {}
+  void Close() override { ++closes; }
+};
+
+class PrinterDoubleHost : public ScriptedHost {
+ public:
+  using ScriptedHost::ScriptedHost;
+  PrinterDouble ports[3];
+  pc::PrinterDevice& Printer(int port) override { return ports[port - 1]; }
+};
+
+// ScriptedPcFixture with the double host in place of the fixture's own.
+class PrinterDoubleFixture : public ScriptedPcFixture {
+ protected:
+  void SetUp() override {
+    ScriptedPcFixture::SetUp();
+    doubles_ = std::make_unique<PrinterDoubleHost>(DriveRoot(), DriveRoot(), Temp().Path());
+    pc::SetHost(doubles_.get());
+  }
+  void TearDown() override {
+    ScriptedPcFixture::TearDown();
+    doubles_.reset();
+  }
+  PrinterDoubleHost& Doubles() { return *doubles_; }
+  PrinterDouble& Port(int n) { return doubles_->ports[n - 1]; }
+
+ private:
+  std::unique_ptr<PrinterDoubleHost> doubles_;
+};
+
+// The screen layer started and the printer port on LPT1, as start-up leaves them; the
+// port's globals go back to their start values for the tests that follow in this process.
+class PrinterPortFixture : public PrinterDoubleFixture {
+ protected:
+  void SetUp() override {
+    PrinterDoubleFixture::SetUp();
+    screen::ConsoleStart();
+    screen::InitScreenLayer();
+    ResetPort();
+    dialogs::OpenPrinterPort(1);
+  }
+  void TearDown() override {
+    ResetPort();
+    PrinterDoubleFixture::TearDown();
+  }
+
+ private:
+  static void ResetPort() {
+    dialogs::printerOutput = {};
+    dialogs::printerNumber = 1;
+  }
+};
+
+}  // namespace stikrtest
