@@ -145,6 +145,7 @@ TEST(StartUp, LongNamesAreShownAsTheirAliasesWherePathsAreBuilt) {
       {"a path of long names", {deep + "customer-addresses.lbl"},
        "File: C:\\WORK\\QUARTE~1\\NORTHE~1\\CUSTOM~1.LBL"},
       {"a long name chosen in the picker", {"*.*"}, "File: C:\\WORK\\CUSTOM~1.LBL"},
+      {"a long name typed after N", {"other.lbl"}, "File: C:\\WORK\\QUARTE~1\\NORTHE~1\\CUSTOM~1.LBL"},
   };
   for (const Case& c : cases) {
     ProgramRun run;
@@ -152,6 +153,9 @@ TEST(StartUp, LongNamesAreShownAsTheirAliasesWherePathsAreBuilt) {
     run.Cwd("WORK").Args(c.arguments);
     // In the picker the bar goes from "..\" to CUSTOM~1.LBL (the list: ..\, CUSTOM~1.LBL, QUARTE~1\).
     if (c.arguments[0] == "*.*") run.Keys({Right, Enter});
+    if (c.arguments[0] == "other.lbl") {
+      run.File("WORK/OTHER.LBL", kThree).Keys({Key('n')}).Type(deep + "customer-addresses.lbl\r");
+    }
     run.Keys({Esc, Key('y')});
     RunResult r = run.Run();
     ExpectQuitWithZero(r);
