@@ -6,11 +6,12 @@
 set -euo pipefail
 
 # The one list. groff-base and man-db render the manual page; locales builds a Latin-1
-# locale for the terminal tests; tmux runs the terminal tests.
+# locale for the terminal tests; tmux runs the terminal tests; strace counts what the
+# program does while it waits.
 packages=(
   build-essential cmake pkg-config libncurses-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  tmux groff-base man-db locales
+  tmux groff-base man-db locales strace
 )
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }

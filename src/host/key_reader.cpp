@@ -99,7 +99,7 @@ int KeyReader::WaitMs(int idleMs) const {
   std::uint64_t deadline = arrived_.back() + GapAfter(pending_.size());
   std::uint64_t now = clock_();
   int left = deadline > now ? static_cast<int>(deadline - now) : 0;
-  return std::min(idleMs, left);
+  return idleMs < 0 ? left : std::min(idleMs, left);
 }
 
 }  // namespace host

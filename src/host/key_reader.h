@@ -31,14 +31,15 @@ class KeyReader {
 
   void SetOptions(const DecoderOptions& options) { options_ = options; }
 
-  // Waits up to `timeoutMs` (0: not at all) for bytes and takes in what is there, as
-  // arrived now.
+  // Waits up to `timeoutMs` (0: not at all, negative: until something comes) for bytes and
+  // takes in what is there, as arrived now.
   void Read(int timeoutMs);
   // Takes in bytes that arrived at `arrivedMs` (no earlier than those before them).
   void Add(std::string_view bytes, std::uint64_t arrivedMs);
   // The keys complete by now, in order; a sequence still within its gap stays pending.
   std::vector<std::uint16_t> TakeKeys();
-  // How long a wait may last: `idleMs`, or less when a pending sequence times out sooner.
+  // How long a wait may last: `idleMs` (negative: without limit), or less when a pending
+  // sequence times out sooner.
   int WaitMs(int idleMs) const;
   // The descriptor reported its end (the terminal went away).
   bool HungUp() const { return hungUp_; }

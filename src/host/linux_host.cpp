@@ -23,7 +23,9 @@ namespace {
 
 constexpr int kPresentEveryMs = 30;  // while the program works and only peeks at keys
 constexpr int kPrinterTickMs = 500;
-constexpr int kIdleWaitMs = 20;
+// Input is signalled, but the loss of the terminal is not: while the program works, the
+// terminal is asked this often all the same.
+constexpr int kAskAnywayMs = 50;
 
 }  // namespace
 
@@ -44,7 +46,8 @@ LinuxHost::LinuxHost(std::unique_ptr<CursesScreen> screen)
       keys_(screen_->Descriptor(), MonotonicMilliseconds, SignalWakeDescriptor()) {
   keys_.SetOptions(KeyOptionsFor(screen_->Capability("kbs"), screen_->Capability("kcbt"),
                                  screen_->Utf8()));
-  lastPresentMs_ = lastTickMs_ = MonotonicMilliseconds();
+  lastPresentMs_ = lastTickMs_ = lastAskedMs_ = MonotonicMilliseconds();
+  inputSignalled_ = WatchInput(screen_->Descriptor());
 }
 
 LinuxHost::~LinuxHost() {
@@ -105,6 +108,15 @@ void LinuxHost::HandleSignals() {
   if (end != 0) pc::Halt(128 + end);
 }
 
+// Waiting blocks until a key or a signal comes, unless a printer target is open (it is
+// closed after its idle time) or an Esc waits for what may follow it.
+int LinuxHost::WaitLimitMs() const {
+  for (const auto& printer : printers_) {
+    if (printer && printer->WantsTicks()) return keys_.WaitMs(kPrinterTickMs);
+  }
+  return keys_.WaitMs(-1);
+}
+
 void LinuxHost::WaitForKey() {
   Present();
   pushed_ = 0;
@@ -112,16 +124,20 @@ void LinuxHost::WaitForKey() {
     HandleSignals();
     PushKeys();
     if (pushed_ > 0) return;
-    keys_.Read(keys_.WaitMs(kPrinterTickMs));
+    keys_.Read(WaitLimitMs());
     TickPrinters();
   }
 }
 
+// Called before every printed line: with nothing typed, it makes no system call.
 void LinuxHost::PollKeys() {
-  if (MonotonicMilliseconds() - lastPresentMs_ >= static_cast<std::uint64_t>(kPresentEveryMs))
-    Present();
+  std::uint64_t now = MonotonicMilliseconds();
+  if (now - lastPresentMs_ >= static_cast<std::uint64_t>(kPresentEveryMs)) Present();
   HandleSignals();
-  keys_.Read(0);
+  if (!inputSignalled_ || TakeInputArrived() || now - lastAskedMs_ >= static_cast<std::uint64_t>(kAskAnywayMs)) {
+    lastAskedMs_ = now;
+    keys_.Read(0);
+  }
   PushKeys();
   TickPrinters();
 }
@@ -130,7 +146,7 @@ void LinuxHost::Idle() {
   Present();
   HandleSignals();
   PushKeys();
-  if (pc::PendingKeys() == 0) keys_.Read(keys_.WaitMs(kIdleWaitMs));
+  if (pc::PendingKeys() == 0) keys_.Read(WaitLimitMs());
   PushKeys();
   TickPrinters();
 }

@@ -46,6 +46,7 @@ class LinuxHost final : public pc::Host {
   void PushKeys();
   void HandleSignals();
   void TickPrinters();
+  int WaitLimitMs() const;
   void WhilePrinterBlocked();
 
   std::unique_ptr<CursesScreen> screen_;
@@ -54,6 +55,8 @@ class LinuxHost final : public pc::Host {
   int pushed_ = 0;  // keys pushed since the wait began
   std::uint64_t lastPresentMs_ = 0;
   std::uint64_t lastTickMs_ = 0;
+  std::uint64_t lastAskedMs_ = 0;  // the terminal was last read
+  bool inputSignalled_ = false;    // SIGIO tells when the terminal has input
 
   std::unique_ptr<pc::DosDrive> drive_;
   std::array<std::unique_ptr<pc::PrinterDevice>, 3> printers_;

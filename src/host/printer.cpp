@@ -179,6 +179,8 @@ class PrinterPort final : public pc::PrinterDevice {
     return delivered ? 0 : ErrorCode();
   }
 
+  bool WantsTicks() const override { return fd_ >= 0; }
+
   void Tick(std::uint64_t nowMs) override {
     std::erase_if(lingering_, Reaped);
     if (fd_ < 0) return;

@@ -16,13 +16,15 @@ volatile std::sig_atomic_t interruptCount = 0;
 volatile std::sig_atomic_t terminateSignal = 0;
 volatile std::sig_atomic_t resized = 0;
 volatile std::sig_atomic_t suspendRequested = 0;
+volatile std::sig_atomic_t anyArrived = 0;    // any of the above since the last take
+volatile std::sig_atomic_t inputArrived = 1;  // SIGIO: the terminal has input (at first: maybe)
 int wakePipe[2] = {-1, -1};
 bool installed = false;
 
 // The loop ends the program on all but the first three, with the terminal given back.
 constexpr int kHandled[] = {SIGINT,    SIGWINCH, SIGTSTP,   SIGTERM, SIGHUP,  SIGQUIT,
                             SIGUSR1,   SIGUSR2,  SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU,
-                            SIGXFSZ,   SIGPOLL,  SIGSTKFLT, SIGPWR};
+                            SIGXFSZ,   SIGSTKFLT, SIGPWR};
 constexpr int kCrashes[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
 // What the crash handler writes and sets; filled outside any handler, read inside one.
@@ -53,9 +55,12 @@ extern "C" void OnSignal(int signo) {
       if (terminateSignal == 0) terminateSignal = signo;
       break;
   }
+  anyArrived = 1;
   Wake();
   errno = savedErrno;
 }
+
+extern "C" void OnInput(int) { inputArrived = 1; }
 
 // Only async-signal-safe calls: write, tcsetattr and tcflush.
 extern "C" void OnCrash(int signo) {
@@ -98,6 +103,8 @@ bool InstallSignalHandlers() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (int signo : kHandled) sigaction(signo, &action, nullptr);
+  action.sa_handler = OnInput;
+  sigaction(SIGIO, &action, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
   InstallCrashHandlers();
   installed = true;
@@ -118,6 +125,9 @@ void ClearCrashRestore() { crashRestore.armed = 0; }
 int SignalWakeDescriptor() { return wakePipe[0]; }
 
 PendingSignals TakePendingSignals() {
+  // Called before every printed line: nothing to take costs no system call.
+  if (anyArrived == 0) return {};
+  anyArrived = 0;
   if (wakePipe[0] >= 0) {
     char buffer[64];
     while (read(wakePipe[0], buffer, sizeof buffer) > 0) {
@@ -138,6 +148,21 @@ PendingSignals TakePendingSignals() {
   suspendRequested = 0;
   sigprocmask(SIG_SETMASK, &old, nullptr);
   return pending;
+}
+
+bool WatchInput(int fd) {
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETOWN, getpid()) != 0 || fcntl(fd, F_SETFL, flags | O_ASYNC) != 0) {
+    return false;
+  }
+  inputArrived = 1;  // what came before the watch began
+  return true;
+}
+
+bool TakeInputArrived() {
+  if (inputArrived == 0) return false;
+  inputArrived = 0;
+  return true;
 }
 
 void SuspendProcess() {

@@ -32,6 +32,11 @@ void ClearCrashRestore();
 int SignalWakeDescriptor();
 // What arrived since the last call; empties the wake-up pipe.
 PendingSignals TakePendingSignals();
+// Has the kernel signal (SIGIO) whenever input arrives on `fd`; false where it cannot.
+bool WatchInput(int fd);
+// Whether input may have arrived since the last call (always true until watched), so the
+// checks made before every printed line need not ask the terminal each time.
+bool TakeInputArrived();
 // Stops the process as job control does (returns at once when nobody could continue it,
 // as in an orphaned process group), and catches SIGTSTP again after it continued.
 void SuspendProcess();

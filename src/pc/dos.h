@@ -72,6 +72,9 @@ class PrinterDevice {
   virtual int Write(const std::uint8_t* bytes, std::size_t count) = 0;
   // Called now and then with the time: closes the target after two idle seconds.
   virtual void Tick(std::uint64_t nowMs) = 0;
+  // Whether a tick has anything to do (a target is open), so a host waiting for keys need
+  // not wake up for it.
+  virtual bool WantsTicks() const { return true; }
   virtual void Close() = 0;
   // Waits until every byte written has reached the target and ends the job there (the
   // target is closed; the next write opens it again). Returns 0, or the run-time error code

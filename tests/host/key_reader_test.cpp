@@ -124,6 +124,17 @@ TEST_F(KeyReaderTest, WaitsNoLongerThanAPendingSequenceMay) {
   EXPECT_EQ(reader_->WaitMs(500), 500);
 }
 
+// Waiting without a limit stays so until a sequence is pending, which sets its own.
+TEST_F(KeyReaderTest, AWaitWithoutLimitIsCutOnlyByAPendingSequence) {
+  EXPECT_EQ(reader_->WaitMs(-1), -1);
+  Arrive(1000, "\x1b");
+  now_ = 1010;
+  EXPECT_EQ(reader_->WaitMs(-1), 15);
+  now_ = 1030;
+  EXPECT_EQ(reader_->TakeKeys(), Keys{0x011B});
+  EXPECT_EQ(reader_->WaitMs(-1), -1);
+}
+
 TEST_F(KeyReaderTest, AddedBytesCountFromWhenTheyArrived) {
   reader_->Add("\x1b", 1000);
   reader_->Add("x", 1030);
