@@ -186,6 +186,13 @@ void CursesScreen::SetTerminalModes() {
     tcsetattr(ttyFd_, TCSANOW, &modes);
   }
   def_prog_mode();
+  // Until curses has once come back from endwin, it takes itself to be set up by a
+  // low-level caller and sends every cursor move at once: an update then costs a write per
+  // row. Leaving and coming back once, before anything is drawn, makes each update one write.
+  endwin();
+  doupdate();
+  keypad(stdscr, FALSE);  // as after any return from endwin: the keypad's mode again
+  keypad(stdscr, TRUE);
   EnterProgramModes();
 }
 
@@ -205,14 +212,21 @@ void CursesScreen::LeaveProgramModes() {
 }
 
 // Every cell outside the page, and every cell curses clears, takes the background of the
-// normal attribute: the PC's black, or the terminal's own. Curses is told that colour pair 0
-// is the terminal's default colours, so that the PC's black is never taken for them.
+// normal attribute: the PC's black, or the terminal's own. The normal attribute's colours are
+// curses' colour pair 0, the colours curses leaves the terminal in after each update: an
+// update then ends without switching to other colours and back. With the terminal's own
+// background, pair 0 is the terminal's default colours, so that the PC's black is never
+// taken for them.
 void CursesScreen::SetBackground(Background background) {
   background_ = background;
-  use_default_colors();
   CellStyle normal = StyleFor(kNormalAttribute, false, colours_, background_);
-  int pair = normal.foreground >= 0 ? ColourPair(normal) : 0;
-  wbkgdset(stdscr, ' ' | static_cast<chtype>(COLOR_PAIR(pair)));
+  if (normal.foreground >= 0) {
+    assume_default_colors(normal.foreground, normal.background);
+    pairZero_ = {normal.foreground, normal.background};
+  } else {
+    use_default_colors();
+  }
+  wbkgdset(stdscr, ' ' | static_cast<chtype>(COLOR_PAIR(0)));
   werase(stdscr);
 }
 
@@ -311,6 +325,7 @@ void CursesScreen::DrawCell(int row, int column, std::uint8_t character, std::ui
 }
 
 int CursesScreen::ColourPair(const CellStyle& s) {
+  if (std::pair{s.foreground, s.background} == pairZero_) return 0;
   short& pair = pairs_[static_cast<std::size_t>(s.foreground)][static_cast<std::size_t>(s.background)];
   if (pair == 0 && nextPair_ < COLOR_PAIRS && nextPair_ < 256) {
     if (init_pair(nextPair_, static_cast<short>(s.foreground), static_cast<short>(s.background)) == OK)

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <termios.h>
@@ -90,6 +91,7 @@ class CursesScreen {
   int cursorStyle_ = -1;       // shape last sent with Ss
   std::array<std::array<short, 8>, 16> pairs_{};  // colour pair of foreground, background
   short nextPair_ = 1;
+  std::pair<int, int> pairZero_{-1, -1};  // the colours of pair 0, -1 for the terminal's own
 };
 
 }  // namespace host
