@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "app/keyloop.h"
+#include "host/charset.h"
 #include "host/drive.h"
 #include "host/linux_host.h"
+#include "pc/cp437.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "pc/runtime.h"
@@ -48,6 +50,10 @@ constexpr char kHelp[] =
     "             For example:\n"
     "               STIKR_LPT1=/dev/usb/lp0 stikr\n"
     "               STIKR_LPT1='|lp -d LABELS -o raw' stikr\n"
+    "  STIKR_CHARSET\n"
+    "             how label files are read: auto (the default: UTF-8 lines as\n"
+    "             UTF-8, others as code page 437), cp437 (every byte as code page\n"
+    "             437) or utf-8\n"
     "  NO_COLOR   when set and not empty, the monochrome look on any terminal\n"
     "  STIKR_BACKGROUND\n"
     "             black (the default): the PC's black background everywhere;\n"
@@ -81,6 +87,19 @@ Option OptionOf(int argc, char** argv) {
   return Option::Unknown;
 }
 
+// Hands the label files' character set (STIKR_CHARSET) to the PC model; false after the
+// message for a value that names none.
+bool TakeCharsetSetting() {
+  pc::TextCharset charset = pc::TextCharset::Auto;
+  std::string error;
+  if (!host::ReadCharsetSetting(charset, error)) {
+    std::fprintf(stderr, "stikr: %s\n", error.c_str());
+    return false;
+  }
+  pc::SetTextCharset(charset);
+  return true;
+}
+
 int RunProgram(const std::vector<const char*>& arguments) {
   std::setlocale(LC_ALL, "");
   std::string error, cwd;
@@ -88,6 +107,7 @@ int RunProgram(const std::vector<const char*>& arguments) {
     std::fprintf(stderr, "stikr: %s\n", host::kNoWorkingDirectory);
     return 1;
   }
+  if (!TakeCharsetSetting()) return 1;
   terminalHost = host::LinuxHost::Open(error);
   if (!terminalHost) {
     std::fprintf(stderr, "stikr: %s\n", error.c_str());

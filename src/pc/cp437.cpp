@@ -1,10 +1,15 @@
 #include "pc/cp437.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <utility>
 
 namespace pc {
 
 namespace {
+
+TextCharset textCharset = TextCharset::Auto;
 
 // The glyphs of the IBM PC's character ROM. 00h is drawn as a blank, as the PC shows it.
 constexpr std::array<char32_t, 256> kGlyphs = {
@@ -42,129 +47,303 @@ constexpr std::array<char32_t, 256> kGlyphs = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8h
 };
 
-// Latin letters without their accents, for the letters the code page lacks: U+00C0..U+00FF
-// and U+0100..U+017F, one letter each; "?" where there is no plain letter (or where the code
-// page has the character itself, so the entry is never used). The ligatures are apart.
-constexpr char kLatin1Letters[] =
-    "AAAAAA?CEEEEIIIIDNOOOOO?OUUUUY??"
-    "aaaaaa?ceeeeiiiidnooooo?ouuuuy?y";
-constexpr char kLatinExtendedA[] =
-    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGg"
-    "GgGgHhHhIiIiIiIiIi??JjKkkLlLlLlL"
-    "lLlNnNnNnnNnOoOoOo??RrRrRrSsSsSs"
-    "SsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
-// U+01CD..U+01DC, the letters with caron and the pinyin u with diaeresis.
-constexpr char kPinyinLetters[] = "AaIiOoUuUuUuUuUu";
-static_assert(sizeof kLatin1Letters == 0x40 + 1 && sizeof kLatinExtendedA == 0x80 + 1);
-static_assert(sizeof kPinyinLetters == 0x10 + 1);
+struct Mapping {
+  char32_t codePoint;
+  std::uint8_t byte;
+};
 
-// The stand-in of a character the code page lacks, or "?".
-std::string_view StandIn(char32_t cp) {
-  switch (cp) {
-    case 0x0152: return "OE";
-    case 0x0153: return "oe";
-    case 0x0132: return "IJ";
-    case 0x0133: return "ij";
-    case 0x20AC: return "EUR";
-    case 0x201C: case 0x201D: return "\"";
-    case 0x2018: case 0x2019: return "'";
-    case 0x2013: case 0x2014: return "-";
-    case 0x2026: return "...";
-    case 0x0218: return "S";
-    case 0x0219: return "s";
-    case 0x021A: return "T";
-    case 0x021B: return "t";
-    default: break;
+// The upper half by code point, for the reverse look-up.
+constexpr std::array<Mapping, 128> kUpperHalfByCodePoint = [] {
+  std::array<Mapping, 128> upper{};
+  for (int b = 0; b < 128; ++b) upper[b] = {kGlyphs[0x80 + b], static_cast<std::uint8_t>(0x80 + b)};
+  std::sort(upper.begin(), upper.end(), [](Mapping a, Mapping b) { return a.codePoint < b.codePoint; });
+  return upper;
+}();
+
+// The byte of each code point below 100h, or 0: the Latin-1 letters are most of the text
+// outside ASCII.
+constexpr std::array<std::uint8_t, 256> kLatin1Bytes = [] {
+  std::array<std::uint8_t, 256> bytes{};
+  for (int b = 0x80; b < 0x100; ++b) {
+    if (kGlyphs[b] < 0x100) bytes[kGlyphs[b]] = static_cast<std::uint8_t>(b);
   }
-  if (cp >= 0xC0 && cp < 0x100) return {kLatin1Letters + (cp - 0xC0), 1};
-  if (cp >= 0x100 && cp < 0x180) return {kLatinExtendedA + (cp - 0x100), 1};
-  if (cp >= 0x1CD && cp < 0x1DD) return {kPinyinLetters + (cp - 0x1CD), 1};
-  return "?";
+  return bytes;
+}();
+
+struct StandIn {
+  char32_t codePoint;
+  const char* text;
+};
+
+// Punctuation and the euro sign; sorted by code point.
+constexpr StandIn kPunctuation[] = {
+    {0x2010, "-"},  {0x2011, "-"},  {0x2012, "-"},   {0x2013, "-"},  {0x2014, "-"},  {0x2015, "-"},
+    {0x2018, "'"},  {0x2019, "'"},  {0x201A, "'"},   {0x201B, "'"},  {0x201C, "\""}, {0x201D, "\""},
+    {0x201E, "\""}, {0x201F, "\""}, {0x2026, "..."}, {0x20AC, "EUR"}, {0x2212, "-"},
+};
+
+// The Latin letters without a byte of their own: the letter without its accents.
+constexpr StandIn kLatinLetters[] = {
+#include "pc/latin_letters.inc"
+};
+
+// The accented letters of the code page as an ASCII letter and a combining accent.
+struct Composition {
+  std::uint8_t letter;
+  char32_t accent;
+  std::uint8_t byte;
+};
+constexpr Composition kCompositions[] = {
+    {'A', 0x0308, 0x8E}, {'A', 0x030A, 0x8F}, {'C', 0x0327, 0x80}, {'E', 0x0301, 0x90},
+    {'N', 0x0303, 0xA5}, {'O', 0x0308, 0x99}, {'U', 0x0308, 0x9A}, {'a', 0x0300, 0x85},
+    {'a', 0x0301, 0xA0}, {'a', 0x0302, 0x83}, {'a', 0x0308, 0x84}, {'a', 0x030A, 0x86},
+    {'c', 0x0327, 0x87}, {'e', 0x0300, 0x8A}, {'e', 0x0301, 0x82}, {'e', 0x0302, 0x88},
+    {'e', 0x0308, 0x89}, {'i', 0x0300, 0x8D}, {'i', 0x0301, 0xA1}, {'i', 0x0302, 0x8C},
+    {'i', 0x0308, 0x8B}, {'n', 0x0303, 0xA4}, {'o', 0x0300, 0x95}, {'o', 0x0301, 0xA2},
+    {'o', 0x0302, 0x93}, {'o', 0x0308, 0x94}, {'u', 0x0300, 0x97}, {'u', 0x0301, 0xA3},
+    {'u', 0x0302, 0x96}, {'u', 0x0308, 0x81}, {'y', 0x0308, 0x98},
+};
+
+template <typename T, std::size_t N>
+constexpr bool SortedByCodePoint(const T (&table)[N]) {
+  return std::is_sorted(std::begin(table), std::end(table),
+                        [](const T& a, const T& b) { return a.codePoint < b.codePoint; });
+}
+static_assert(SortedByCodePoint(kPunctuation) && SortedByCodePoint(kLatinLetters));
+
+// The entry of a table sorted by code point, or null.
+template <typename Table>
+auto Find(const Table& table, char32_t codePoint) -> decltype(&*std::begin(table)) {
+  auto it = std::lower_bound(std::begin(table), std::end(table), codePoint,
+                             [](const auto& entry, char32_t cp) { return entry.codePoint < cp; });
+  return it != std::end(table) && it->codePoint == codePoint ? &*it : nullptr;
 }
 
-// The number of continuation bytes after a lead byte and the lead's payload bits; false for
-// a byte that cannot lead a multibyte sequence.
-bool LeadOf(std::uint8_t lead, int& continuation, char32_t& bits) {
-  if (lead >= 0xC2 && lead <= 0xDF) { continuation = 1; bits = lead & 0x1Fu; return true; }
-  if (lead >= 0xE0 && lead <= 0xEF) { continuation = 2; bits = lead & 0x0Fu; return true; }
-  if (lead >= 0xF0 && lead <= 0xF4) { continuation = 3; bits = lead & 0x07u; return true; }
-  return false;
+// Every byte, so that a one-byte text can be a view of the code page itself.
+constexpr std::array<char, 256> kBytes = [] {
+  std::array<char, 256> bytes{};
+  for (int b = 0; b < 256; ++b) bytes[b] = static_cast<char>(b);
+  return bytes;
+}();
+
+std::string_view ByteText(std::uint8_t byte) { return std::string_view(&kBytes[byte], 1); }
+
+bool IsCombiningAccent(char32_t codePoint) { return codePoint >= 0x0300 && codePoint <= 0x036F; }
+
+// The accented letter of a letter and a combining accent; 0 when the code page lacks it.
+std::uint8_t Composed(std::uint8_t letter, char32_t accent) {
+  for (const Composition& c : kCompositions) {
+    if (c.letter == letter && c.accent == accent) return c.byte;
+  }
+  return 0;
 }
+
+bool IsAsciiLetter(std::uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 }  // namespace
+
+void SetTextCharset(TextCharset charset) { textCharset = charset; }
+TextCharset GetTextCharset() { return textCharset; }
 
 char32_t Cp437Glyph(std::uint8_t byte) { return kGlyphs[byte]; }
 
 bool Cp437FromUnicode(char32_t codePoint, std::uint8_t& byte) {
-  for (int b = 0x80; b < 0x100; ++b) {
-    if (kGlyphs[b] == codePoint) {
-      byte = static_cast<std::uint8_t>(b);
-      return true;
-    }
+  if (const Mapping* m = Find(kUpperHalfByCodePoint, codePoint)) {
+    byte = m->byte;
+    return true;
   }
   return false;
 }
 
-bool DecodeUtf8(std::string_view bytes, std::size_t& at, char32_t& codePoint) {
-  if (at >= bytes.size()) return false;
-  auto lead = static_cast<std::uint8_t>(bytes[at]);
-  if (lead < 0x80) {
-    codePoint = lead;
-    ++at;
-    return true;
+std::string_view Cp437Text(char32_t codePoint) {
+  if (codePoint < 0x80) return ByteText(static_cast<std::uint8_t>(codePoint));
+  if (codePoint < 0x100 && kLatin1Bytes[codePoint] != 0) return ByteText(kLatin1Bytes[codePoint]);
+  std::uint8_t byte = 0;
+  if (Cp437FromUnicode(codePoint, byte)) return ByteText(byte);
+  if (const StandIn* s = Find(kPunctuation, codePoint)) return s->text;
+  if (const StandIn* s = Find(kLatinLetters, codePoint)) return s->text;
+  return "?";
+}
+
+Utf8Decoder::Step Utf8Decoder::Feed(std::uint8_t byte) {
+  if (needed_ == 0) {
+    taken_ = 1;
+    if (byte < 0x80) {
+      codePoint_ = byte;
+      return Step::Character;
+    }
+    // The lead byte tells the length and narrows the first continuation byte's range so that
+    // overlong forms, surrogates and code points past 10FFFFh are malformed.
+    if (byte >= 0xC2 && byte <= 0xDF) {
+      needed_ = 1;
+      codePoint_ = byte & 0x1F;
+    } else if (byte >= 0xE0 && byte <= 0xEF) {
+      needed_ = 2;
+      codePoint_ = byte & 0x0F;
+      low_ = byte == 0xE0 ? 0xA0 : 0x80;
+      high_ = byte == 0xED ? 0x9F : 0xBF;
+    } else if (byte >= 0xF0 && byte <= 0xF4) {
+      needed_ = 3;
+      codePoint_ = byte & 0x07;
+      low_ = byte == 0xF0 ? 0x90 : 0x80;
+      high_ = byte == 0xF4 ? 0x8F : 0xBF;
+    } else {
+      return Step::Malformed;
+    }
+    return Step::Pending;
   }
-  int continuation = 0;
-  char32_t cp = 0;
-  if (!LeadOf(lead, continuation, cp)) return false;
-  if (bytes.size() - at <= static_cast<std::size_t>(continuation)) return false;
-  for (int i = 1; i <= continuation; ++i) {
-    auto c = static_cast<std::uint8_t>(bytes[at + i]);
-    if ((c & 0xC0) != 0x80) return false;
-    cp = (cp << 6) | (c & 0x3Fu);
+  bool fits = byte >= low_ && byte <= high_;
+  low_ = 0x80;
+  high_ = 0xBF;
+  if (!fits) {
+    needed_ = 0;
+    return Step::MalformedBefore;
   }
-  static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-  if (cp < kSmallest[continuation] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-  codePoint = cp;
-  at += static_cast<std::size_t>(continuation) + 1;
+  codePoint_ = codePoint_ << 6 | (byte & 0x3F);
+  ++taken_;
+  return --needed_ == 0 ? Step::Character : Step::Pending;
+}
+
+void Utf8Scan::Feed(const std::uint8_t* bytes, std::size_t count) {
+  std::size_t i = 0;
+  while (i < count) {
+    // Runs of ASCII, eight bytes at a time: most label text is plain.
+    if (!decoder_.Pending() && count - i >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes + i, 8);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    if (!decoder_.Pending() && bytes[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    switch (decoder_.Feed(bytes[i])) {
+      case Utf8Decoder::Step::Pending:
+        ++i;
+        break;
+      case Utf8Decoder::Step::Character:
+        if (decoder_.Character() >= 0x80) multibyte_ = true;
+        ++i;
+        break;
+      case Utf8Decoder::Step::Malformed:
+        malformed_ = true;
+        ++i;
+        break;
+      case Utf8Decoder::Step::MalformedBefore:
+        malformed_ = true;
+        break;
+    }
+  }
+}
+
+void Utf8Scan::Finish() {
+  if (decoder_.Pending()) malformed_ = true;
+  decoder_ = Utf8Decoder{};
+}
+
+namespace {
+
+// The two outputs of decoding: a short string cuts at its size, a std::string grows.
+bool Full(const String& out) { return out.full(); }
+bool Full(const std::string&) { return false; }
+void Push(String& out, std::uint8_t byte) { out.push_back(byte); }
+void Push(std::string& out, std::uint8_t byte) { out.push_back(static_cast<char>(byte)); }
+void SetAt(String& out, std::size_t at, std::uint8_t byte) { out[at] = byte; }
+void SetAt(std::string& out, std::size_t at, std::uint8_t byte) { out[at] = static_cast<char>(byte); }
+
+// Appends one decoded character; `letterAt` is where the last character stands in `out` when
+// it was one ASCII letter, which a combining accent after it may turn into the accented one.
+// Returns whether the character counts (a combining accent does not: it belongs to its letter).
+template <typename Out>
+bool AppendCharacter(Out& out, char32_t codePoint, std::size_t& letterAt) {
+  if (IsCombiningAccent(codePoint)) {
+    std::size_t at = std::exchange(letterAt, String::npos);
+    if (at != String::npos) {
+      auto letter = static_cast<std::uint8_t>(out[at]);
+      if (std::uint8_t byte = Composed(letter, codePoint)) SetAt(out, at, byte);
+      return false;
+    }
+    if (!out.empty()) return false;
+    // An accent with nothing before it still stands for something.
+  }
+  std::string_view text = IsCombiningAccent(codePoint) ? "?" : Cp437Text(codePoint);
+  letterAt = text.size() == 1 && IsAsciiLetter(static_cast<std::uint8_t>(text[0])) && !Full(out)
+                 ? out.size()
+                 : String::npos;
+  out += text;
   return true;
 }
 
-bool IsUtf8Text(std::string_view bytes) {
-  bool multibyte = false;
-  std::size_t at = 0;
-  char32_t cp = 0;
-  while (at < bytes.size()) {
-    if (!DecodeUtf8(bytes, at, cp)) return false;
-    multibyte = multibyte || cp >= 0x80;
+// Decodes UTF-8 into `out`, at most `maxCharacters` characters; each byte of a malformed
+// sequence is one "?".
+template <typename Out>
+void DecodeInto(Out& out, const std::uint8_t* text, std::size_t size, std::size_t maxCharacters) {
+  Utf8Decoder decoder;
+  std::size_t letterAt = String::npos;
+  std::size_t characters = 0;
+  auto malformed = [&](std::size_t bytes) {
+    for (; bytes > 0 && characters < maxCharacters; --bytes, ++characters) AppendCharacter(out, U'?', letterAt);
+  };
+  std::size_t i = 0;
+  while (i < size && !Full(out)) {
+    if (!decoder.Pending() && text[i] < 0x80 && characters < maxCharacters) {
+      letterAt = IsAsciiLetter(text[i]) ? out.size() : String::npos;
+      Push(out, text[i++]);
+      ++characters;
+      continue;
+    }
+    Utf8Decoder::Step step = decoder.Feed(text[i]);
+    if (step == Utf8Decoder::Step::MalformedBefore) {
+      malformed(decoder.Taken());
+      continue;  // the byte is fed again
+    }
+    ++i;
+    if (step == Utf8Decoder::Step::Pending) continue;
+    char32_t codePoint = step == Utf8Decoder::Step::Character ? decoder.Character() : U'?';
+    // The accents of the last character still belong to it.
+    if (characters == maxCharacters && !IsCombiningAccent(codePoint)) break;
+    if (AppendCharacter(out, codePoint, letterAt)) ++characters;
   }
-  return multibyte;
+  if (decoder.Pending()) malformed(decoder.Taken());
 }
 
-void AppendCp437(char32_t codePoint, std::string& out) {
-  std::uint8_t byte = 0;
-  if (codePoint < 0x80) {
-    out.push_back(static_cast<char>(codePoint));
-  } else if (Cp437FromUnicode(codePoint, byte)) {
-    out.push_back(static_cast<char>(byte));
-  } else {
-    out += StandIn(codePoint);
-  }
+}  // namespace
+
+void AppendUtf8AsCp437(String& out, const std::uint8_t* text, std::size_t size,
+                       std::size_t maxCharacters) {
+  DecodeInto(out, text, size, maxCharacters);
 }
 
 std::string Utf8ToCp437(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  std::size_t at = 0;
-  while (at < utf8.size()) {
-    char32_t cp = 0;
-    if (DecodeUtf8(utf8, at, cp)) {
-      AppendCp437(cp, out);
-    } else {
-      out.push_back('?');
-      ++at;
-    }
-  }
+  DecodeInto(out, reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size(), utf8.size());
   return out;
+}
+
+void AppendCp437(char32_t codePoint, std::string& out) { out += Cp437Text(codePoint); }
+
+bool DecodeUtf8(std::string_view bytes, std::size_t& at, char32_t& codePoint) {
+  Utf8Decoder decoder;
+  for (std::size_t i = at; i < bytes.size(); ++i) {
+    Utf8Decoder::Step step = decoder.Feed(static_cast<std::uint8_t>(bytes[i]));
+    if (step == Utf8Decoder::Step::Pending) continue;
+    if (step != Utf8Decoder::Step::Character) return false;
+    codePoint = decoder.Character();
+    at = i + 1;
+    return true;
+  }
+  return false;
+}
+
+bool IsUtf8Text(std::string_view bytes) {
+  Utf8Scan scan;
+  scan.Feed(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  scan.Finish();
+  return !scan.Malformed() && scan.Multibyte();
 }
 
 std::string Cp437FromHostText(std::string_view text) {

@@ -11,6 +11,7 @@
 #include "app/view.h"
 #include "labelfile/commands.h"
 #include "labelfile/reader.h"
+#include "pc/cp437.h"
 #include "pc/runtime.h"
 #include "screen/console.h"
 #include "support/scripted_host.h"
@@ -70,10 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   labelfile::labelBlock = labelfile::LabelBlock{};
   labelfile::labelNumber = 0;
   labelfile::labelFileName = "C:\\FUZZ.LBL";
-  // The last byte picks the ruler and a typed margin, so those paths are fuzzed too.
+  // The last byte picks the ruler, a typed margin and the character set, so those paths are
+  // fuzzed too.
   std::uint8_t pick = size > 0 ? data[size - 1] : 0;
   app::rulerOn = (pick & 1) != 0;
   labelfile::labelSettings.marginLocked = (pick & 2) != 0;
+  constexpr pc::TextCharset kCharsets[] = {pc::TextCharset::Auto, pc::TextCharset::Cp437, pc::TextCharset::Utf8,
+                                           pc::TextCharset::Auto};
+  pc::SetTextCharset(kCharsets[(pick >> 2) & 3]);
   try {
     ReadWholeFile(size);
   } catch (const pc::HaltSignal& halt) {

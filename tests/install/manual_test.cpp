@@ -106,16 +106,15 @@ std::string Hex(const pc::ShortString<20>& codes) {
   return hex;
 }
 
-// The rows of the page's attribute table: the lines between .TS and .TE with a tab in them,
-// the heading row left out.
+// The rows of the page's attribute table: the lines with a tab in them between its heading
+// row and the .TE that ends it.
 std::vector<std::vector<std::string>> AttributeRows() {
   std::vector<std::vector<std::string>> rows;
   bool inTable = false;
   for (const std::string& line : ManualLines()) {
-    if (line == ".TS") inTable = true;
+    if (line.rfind("Letter\t", 0) == 0) inTable = true;
     else if (line == ".TE") inTable = false;
-    else if (inTable && line.find('\t') != std::string::npos && line.rfind("Letter\t", 0) != 0)
-      rows.push_back(Fields(line));
+    else if (inTable && line.find('\t') != std::string::npos) rows.push_back(Fields(line));
   }
   return rows;
 }

@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "app/keyloop.h"
+#include "pc/cp437.h"
 #include "pc/runtime.h"
 
 namespace stikrtest {
@@ -220,6 +221,7 @@ ProgramRun::Spec Unpack(std::string bytes) {
   pc::SetHost(nullptr);
   pc::ResetMachine();
   pc::ConfigureVideo(spec.video);
+  pc::SetTextCharset(CharsetOfEnvironment());
   pc::ResetHeap(spec.heapBytes);
   pc::ResetExitProcs();
   std::vector<std::string> argStore{"C:\\STIKR.EXE"};

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "host/charset.h"
 #include "host/drive.h"
 #include "host/printer.h"
 
@@ -291,6 +292,12 @@ pc::PrinterDevice& ScriptedHost::Printer(int port) {
 // ---- Fixtures.
 
 void ThrowHaltSignal(int exitCode) { throw pc::HaltSignal{exitCode}; }
+
+pc::TextCharset CharsetOfEnvironment() {
+  pc::TextCharset charset = pc::TextCharset::Auto;
+  std::string error;
+  return host::ReadCharsetSetting(charset, error) ? charset : pc::TextCharset::Auto;
+}
 
 ScriptedPc::ScriptedPc() {
   pc::SetHost(nullptr);

@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/cp437.h"
 #include "pc/dos.h"
 #include "pc/host.h"
 #include "pc/machine.h"
@@ -187,6 +188,10 @@ class ScriptedHost : public pc::Host {
 
 // The halt hook of the tests: throws pc::HaltSignal.
 void ThrowHaltSignal(int exitCode);
+
+// The label files' character set as the real main takes it from STIKR_CHARSET; a value that
+// main refuses before the program starts reads as the default here.
+pc::TextCharset CharsetOfEnvironment();
 
 // ---- Fixtures. PcTest: the machine reset to a VGA in mode 3, 80 x 25, an empty 256 KiB
 // heap, no exit procedures, the command line "STIKR.EXE", a scripted host over a temporary

@@ -1,0 +1,32 @@
+// Reading the label file line by line, in its character set. A UTF-8 line (well-formed,
+// with at least one character of several bytes) is read as the code page bytes of its
+// characters; any other line byte for byte. Once a line has bytes of 80h or above that are
+// not UTF-8, the rest of the file is read byte for byte: pairs of DOS box characters can
+// form UTF-8 by chance. A byte-order mark at the start makes the whole file UTF-8; the
+// chosen setting (pc::GetTextCharset) can also take every file byte for byte or as UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "labelfile/reader.h"
+#include "pc/dos.h"
+#include "pc/shortstring.h"
+
+namespace labelfile {
+
+using Line = pc::ShortString<MaxLineLength>;
+
+// Begins the reading of a file just opened, in the chosen character set.
+void StartLines();
+
+// Reads the next line of the label file: its first MaxLineLength characters are kept, the
+// rest up to the line end is passed over. Returns the first byte of the line as the file has
+// it (0 for an empty line): a line is a comment or a command by what it begins with, not by
+// a character's stand-in ("..." for an ellipsis).
+std::uint8_t ReadLine(Line& line);
+
+// The first `c` in [from, to), or `to`; eight bytes at a time.
+const std::uint8_t* FindByte(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t c);
+
+}  // namespace labelfile
