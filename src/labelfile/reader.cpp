@@ -20,6 +20,9 @@ LabelReadHook labelReadHook = nullptr;
 
 constexpr std::uint8_t kEndOfFile = 0x1A;
 
+// Whether a label of the open file has been shown (the label number alone wraps to 0).
+bool labelShown = false;
+
 // The state of one read. The comment is kept aside and the label's lines are emptied only
 // once a printable line is found, so a read that finds no label leaves the label in hand
 // (the one on screen, which a print run then prints) as it was.
@@ -95,6 +98,7 @@ void OpenLabelFile(const pc::String& name) {
   if (pc::OpenTextFile(labelFile, fileName) != pc::kDosOk) reports::ReportFileNotFound(fileName);
   StartLines();
   labelNumber = 0;
+  labelShown = false;
   labelSettings.skipLines = 1;
   labelSettings.labelHeight = 5;
   if (!labelSettings.marginLocked) labelSettings.leftMargin = 0;
@@ -104,12 +108,19 @@ void OpenLabelFile(const pc::String& name) {
 void ReadNextLabel() {
   ReadState state;
   Line line;
+  // Commands after the last label change no label: the label on screen keeps the settings
+  // its header shows, and a print run prints it with them.
+  const LabelSettings shown = labelSettings;
   for (;;) {
     ReadBlock(line, state);
     if (state.printableFound) break;
-    if (AtEndOfLabelFile()) return;
+    if (AtEndOfLabelFile()) {
+      if (labelShown) labelSettings = shown;
+      return;
+    }
   }
   ++labelNumber;
+  labelShown = true;
   labelBlock.lineCount = state.count;
   labelBlock.comment = state.comment;
   if (labelReadHook != nullptr) labelReadHook();

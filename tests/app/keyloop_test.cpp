@@ -473,6 +473,18 @@ TEST(Printing, CtrlCWhilePrintingEndsWithExitCode255) {
   EXPECT_EQ(r.printed[1], "");
 }
 
+TEST(Printing, CommandsAfterTheLastLabelChangeNeitherTheHeaderNorThePrint) {
+  // A block of commands with no label after it: the last label stays on screen with its
+  // header, and P prints it as that header says (margin 0, Draft), not with margin 7, Bold.
+  std::string file = Crlf({"Ann", "1 Road", "", "@M7", "@AB", "@L2", "@S0", "", ""});
+  RunResult r = RunOn(file, {Space, Key('p'), Key('p'), Esc, Key('n'), Esc, Key('y')});
+  ExpectQuitWithZero(r);
+  ASSERT_EQ(r.screens.size(), 7u) << r.Describe();
+  for (int i : {1, 5}) EXPECT_EQ(r.screens[i].Trimmed(5), Header(1)) << i;
+  EXPECT_EQ(r.screens[1].Trimmed(8), "Ann");
+  EXPECT_EQ(r.printed[1], kLabelBytes);
+}
+
 TEST(Printing, KeysTypedDuringARunAreHandledAfterIt) {
   // Space typed with the P that starts the run: printed first, then the next label shown.
   RunResult r = RunOn(kThree, {Key('p'), Key('p'), Ahead(Space), Esc, Key('y')});

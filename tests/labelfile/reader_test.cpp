@@ -187,8 +187,44 @@ TEST_F(ReaderTest, AfterTheLastLabelAReadFindsNothingAndTheLabelInHandStays) {
   EXPECT_EQ(Current(), (Label{1, {"A", "B"}, ".first"}));
   EXPECT_EQ(labelBlock.lines[2].str(), "");
   EXPECT_EQ(Shown(), std::vector<std::uint16_t>{1});
-  EXPECT_EQ(labelSettings.labelHeight, 4);
   EXPECT_TRUE(labelfile::AtEndOfLabelFile());
+}
+
+TEST_F(ReaderTest, CommandsAfterTheLastLabelLeaveItTheSettingsItIsShownWith) {
+  struct Case {
+    const char* what;
+    std::string file;
+  } cases[] = {
+      {"height", ".first\r\nA\r\nB\r\n\r\n@L4\r\n.x\r\n\r\n\r\n"},
+      {"margin and attributes", "A\r\n\r\n@M7\r\n@AB\r\n"},
+      {"several blocks", "A\r\n\r\n@S9\r\n\r\n@AHH\r\n@M1\r\n\r\n.end\r\n"},
+  };
+  for (const Case& c : cases) {
+    Shown().clear();
+    Open(c.file);
+    labelfile::ReadNextLabel();
+    const labelfile::LabelSettings shown = labelSettings;
+    labelfile::ReadNextLabel();
+    ASSERT_TRUE(labelfile::AtEndOfLabelFile()) << c.what;
+    EXPECT_EQ(labelNumber, 1) << c.what;
+    EXPECT_EQ(labelSettings.leftMargin, shown.leftMargin) << c.what;
+    EXPECT_EQ(labelSettings.labelHeight, shown.labelHeight) << c.what;
+    EXPECT_EQ(labelSettings.skipLines, shown.skipLines) << c.what;
+    for (int i = 0; i < labelfile::MaxLabelLines; ++i) {
+      EXPECT_EQ(labelSettings.lineAttributeLetters[i], shown.lineAttributeLetters[i]) << c.what << i;
+      EXPECT_EQ(labelSettings.lineAttributeCodes[i], shown.lineAttributeCodes[i]) << c.what << i;
+    }
+    EXPECT_EQ(Shown(), std::vector<std::uint16_t>{1}) << c.what << ": nothing new is shown";
+  }
+}
+
+TEST_F(ReaderTest, CommandsBeforeALabelStillApplyToIt) {
+  Open("A\r\n\r\n@M7\r\n@AB\r\n\r\nC\r\n");
+  labelfile::ReadNextLabel();
+  labelfile::ReadNextLabel();
+  EXPECT_EQ(labelNumber, 2);
+  EXPECT_EQ(labelSettings.leftMargin, 7);
+  EXPECT_EQ(labelSettings.lineAttributeLetters[0], 'B');
 }
 
 TEST_F(ReaderTest, OpeningResetsTheSettingsAndReloadStartsAgain) {
