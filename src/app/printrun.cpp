@@ -21,32 +21,58 @@ namespace {
 constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kLf = 0x0A;
-constexpr std::uint8_t kCtrlC = 0x03;
 constexpr std::uint8_t kStatusColumn = 10;
+constexpr char kStoppedNotice[] = "Printing stopped before the last label was complete -- \\!Any key\\!";
 
 using MarginCode = std::array<std::uint8_t, 3>;
 
 // One printed line: reset, margin, attribute codes, the text, CR LF.
 constexpr std::size_t kLineBytes = 2 + 3 + 20 + labelfile::MaxLineLength + 2;
 
-// Keys typed while the run prints. They are taken out of the queue so that an Esc behind
-// them is seen, and given back in their order when the run ends.
-struct HeldKeys {
-  std::array<std::uint16_t, 64> keys{};
-  std::size_t count = 0;
+// Whether Esc has asked the run under way to end.
+bool escapeSeen = false;
+
+bool IsEscape(std::uint16_t key) { return (key >> 8) == screen::scan::Esc; }
+
+// The keys already queued: true once one of them was Esc, which is taken out wherever it
+// stands; the keys around it stay queued, in order, for the readers after the run (and a
+// Ctrl-C among them for DOS's check at the next write). The printer asks this too, while
+// a target keeps a write waiting.
+bool EscapeTyped() {
+  if (!escapeSeen) escapeSeen = pc::TakeQueuedKey(IsEscape);
+  return escapeSeen;
+}
+
+// The same, after taking in the keys typed since the last look.
+bool EscapePressed() {
+  std::uint16_t key = 0;
+  pc::KeyboardPeek(key);
+  return EscapeTyped();
+}
+
+// The printer's stop check is the run's for as long as the run lasts, however it ends.
+class StopCheckOfTheRun {
+ public:
+  StopCheckOfTheRun() {
+    escapeSeen = false;
+    pc::SetPrinterStopCheck(EscapeTyped);
+  }
+  ~StopCheckOfTheRun() { pc::SetPrinterStopCheck(nullptr); }
+  StopCheckOfTheRun(const StopCheckOfTheRun&) = delete;
+  StopCheckOfTheRun& operator=(const StopCheckOfTheRun&) = delete;
 };
 
-void Send(const std::uint8_t* bytes, std::size_t count) {
-  pc::WriteText(dialogs::printerOutput, bytes, count);
+bool Send(const std::uint8_t* bytes, std::size_t count) {
+  return pc::WriteText(dialogs::printerOutput, bytes, count);
 }
 
 // A blank line, a "-" line or a filler line: line feed first, then carriage return.
-void SendBlankLine() {
+bool SendBlankLine() {
   const std::uint8_t pair[2] = {kLf, kCr};
-  Send(pair, 2);
+  return Send(pair, 2);
 }
 
-void SendTextLine(const MarginCode& margin, const pc::ShortString<20>& codes,
+bool SendTextLine(const MarginCode& margin, const pc::ShortString<20>& codes,
                   const pc::ShortString<160>& text) {
   std::array<std::uint8_t, kLineBytes> line;
   std::size_t n = 0;
@@ -58,43 +84,53 @@ void SendTextLine(const MarginCode& margin, const pc::ShortString<20>& codes,
   line[n++] = kCr;
   line[n++] = kLf;
   // One write per line: the line reaches the printer as soon as it is complete.
-  Send(line.data(), n);
+  return Send(line.data(), n);
 }
 
-void SendCopy(const MarginCode& margin) {
+// False when the printer kept a line waiting until the run was stopped: the copy is cut.
+bool SendCopy(const MarginCode& margin) {
   const labelfile::LabelBlock& block = labelfile::labelBlock;
   const labelfile::LabelSettings& settings = labelfile::labelSettings;
   std::size_t lines = block.lineCount < block.lines.size() ? block.lineCount : block.lines.size();
   for (std::size_t j = 0; j < lines; ++j) {
-    if (block.lines[j] == "-") SendBlankLine();
-    else SendTextLine(margin, settings.lineAttributeCodes[j], block.lines[j]);
+    bool sent = block.lines[j] == "-" ? SendBlankLine()
+                                      : SendTextLine(margin, settings.lineAttributeCodes[j], block.lines[j]);
+    if (!sent) return false;
   }
   int filler = settings.labelHeight + settings.skipLines - block.lineCount;
-  for (int i = 0; i < filler; ++i) SendBlankLine();
-}
-
-// Looks at the keys typed so far. True when one of them is Esc (which is consumed). A Ctrl-C
-// stays at the front of the queue, where DOS's check during the next write finds it.
-bool EscapePressed(HeldKeys& held) {
-  std::uint16_t key = 0;
-  while (pc::KeyboardPeek(key)) {
-    if ((key & 0xFF) == kCtrlC) return false;
-    if ((key >> 8) == screen::scan::Esc) {
-      pc::KeyboardWaitAndRemove();
-      return true;
-    }
-    if (held.count == held.keys.size()) return false;
-    held.keys[held.count++] = pc::KeyboardWaitAndRemove();
+  for (int i = 0; i < filler; ++i) {
+    if (!SendBlankLine()) return false;
   }
-  return false;
+  return true;
 }
 
-// Puts the held keys back in front of whatever is still queued.
-void GiveBackKeys(const HeldKeys& held) {
-  if (held.count == 0) return;
-  std::size_t queued = pc::PendingKeys();
-  for (std::size_t i = 0; i < held.count; ++i) pc::PushKey(held.keys[i]);
-  for (std::size_t i = 0; i < queued; ++i) pc::PushKey(pc::KeyboardWaitAndRemove());
+// Keys typed while the run waited, meant for after it: kept aside while a notice waits for
+// a key of its own, then given back in front of the keys typed after that one.
+class KeysAside {
+ public:
+  KeysAside() {
+    std::uint16_t key = 0;
+    while (count_ < keys_.size() && pc::QueuedKey(key)) keys_[count_++] = pc::KeyboardWaitAndRemove();
+  }
+  ~KeysAside() {
+    std::size_t later = pc::PendingKeys();
+    for (std::size_t i = 0; i < count_; ++i) pc::PushKey(keys_[i]);
+    for (std::size_t i = 0; i < later; ++i) pc::PushKey(pc::KeyboardWaitAndRemove());
+  }
+  KeysAside(const KeysAside&) = delete;
+  KeysAside& operator=(const KeysAside&) = delete;
+
+ private:
+  std::array<std::uint16_t, 64> keys_{};
+  std::size_t count_ = 0;
+};
+
+// A copy was cut: the label stock may no longer be aligned.
+void ShowStoppedNotice() {
+  KeysAside typedBefore;
+  screen::ClearArea(5);
+  screen::ErrorBeep();
+  screen::PromptForKey(0, 0, kStoppedNotice);
 }
 
 pc::String StatusText(std::int16_t count) {
@@ -109,14 +145,17 @@ pc::String StatusText(std::int16_t count) {
 void RunCopies(std::int16_t count) {
   screen::WriteMarkup(kStatusColumn, 1, StatusText(count));
   const MarginCode margin = {kEsc, 'l', static_cast<std::uint8_t>(labelfile::labelSettings.leftMargin)};
-  HeldKeys held;
+  StopCheckOfTheRun stopCheck;
   // The keyboard is looked at before each copy: the peek also lets the terminal show the
-  // status text, and a copy once begun is finished so the label stock stays aligned.
+  // status text, and a copy once begun is finished so the label stock stays aligned,
+  // unless the printer keeps it waiting past the moment the Esc is honoured.
   for (std::int16_t copy = 1; copy <= count; ++copy) {
-    if (EscapePressed(held)) break;
-    SendCopy(margin);
+    if (EscapePressed()) break;
+    if (!SendCopy(margin)) {
+      ShowStoppedNotice();
+      return;
+    }
   }
-  GiveBackKeys(held);
   // The run is over only when its bytes have reached the printer: the status text stays
   // until then, and a job that did not arrive ends in the run-time's report instead.
   pc::FlushTextOutput(dialogs::printerOutput);

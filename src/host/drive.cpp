@@ -14,6 +14,7 @@
 
 #include "host/clock.h"
 #include "host/drive_names.h"
+#include "host/open_files.h"
 #include "pc/cp437.h"
 
 namespace host {
@@ -205,7 +206,9 @@ class LinuxDrive final : public pc::DosDrive {
 
   ~LinuxDrive() override {
     for (int fd : handles_) {
-      if (fd >= 0) close(fd);
+      if (fd < 0) continue;
+      ForgetOpenForReading(fd);
+      close(fd);
     }
   }
 
@@ -259,6 +262,7 @@ class LinuxDrive final : public pc::DosDrive {
   void Close(int handle) override {
     int fd = FdOf(handle);
     if (fd < 0) return;
+    ForgetOpenForReading(fd);
     close(fd);
     handles_[static_cast<std::size_t>(handle - kFirstHandle)] = -1;
   }
@@ -454,6 +458,7 @@ int LinuxDrive::OpenRead(const pc::String& name, int& handle) {
   int fd = -1;
   code = OpenRegularFile(Join(hostDir, entry->host), fd);
   if (code != pc::kDosOk) return code;
+  NoteOpenForReading(fd);
   handle = AddHandle(fd);
   return pc::kDosOk;
 }

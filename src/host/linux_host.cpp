@@ -180,20 +180,19 @@ pc::DosDrive& LinuxHost::Drive() {
 pc::PrinterDevice& LinuxHost::Printer(int port) {
   port = std::clamp(port, 1, 3);
   auto& printer = printers_[static_cast<std::size_t>(port - 1)];
-  if (!printer) printer = MakePrinterPort(port, PrinterTargetFor(port), [this] { WhilePrinterBlocked(); });
+  if (!printer) printer = MakePrinterPort(port, PrinterTargetFor(port), [this] { return WhilePrinterBlocked(); });
   return *printer;
 }
 
 // A write waits on a slow target: show the screen (the print status) and take in the keys
-// typed meanwhile, so the Ctrl-C check sees them at the next write.
-// A Ctrl-C typed meanwhile is DOS's Ctrl-C check come early: a target that takes nothing
-// would otherwise hold it back for good.
-void LinuxHost::WhilePrinterBlocked() {
+// typed meanwhile. A target that takes nothing would hold them back for good, so the PC is
+// asked at once whether they stop the wait (a Ctrl-C, or the print run's Esc).
+bool LinuxHost::WhilePrinterBlocked() {
   Present();
   HandleSignals();
   keys_.Read(0);
   PushKeys();
-  pc::CheckQueuedCtrlC();
+  return pc::PrinterWaitStopped();
 }
 
 void LinuxHost::TickPrinters() {

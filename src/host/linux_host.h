@@ -47,7 +47,7 @@ class LinuxHost final : public pc::Host {
   void HandleSignals();
   void TickPrinters();
   int WaitLimitMs() const;
-  void WhilePrinterBlocked();
+  bool WhilePrinterBlocked();
 
   std::unique_ptr<CursesScreen> screen_;
   KeyReader keys_;

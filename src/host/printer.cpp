@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "host/clock.h"
+#include "host/open_files.h"
 
 extern char** environ;
 
@@ -47,7 +49,8 @@ constexpr int kBlockedPollMs = 50;
 // A driver without a poll of its own answers "writable" at once; it is asked again after this.
 constexpr int kRetryMs = 20;
 
-enum class Kind { File, Device, Pipe };
+// Refused: a target of only blanks, never opened.
+enum class Kind { File, Device, Pipe, Refused };
 
 void PauseMs(int ms) {
   timespec pause{ms / 1000, static_cast<long>(ms % 1000) * 1'000'000L};
@@ -92,20 +95,22 @@ void IgnoreFileSizeSignal() {
   }
 }
 
-// Waits up to limitMs for the command to end; true with its wait status when it did. One
-// that somebody else reaped counts as ended well: nothing is known against it.
-bool WaitForExit(pid_t pid, int& status, std::uint64_t limitMs, const WhileBlocked& whileBlocked) {
+enum class Wait { Ended, TimedOut, GivenUp };
+
+// Waits up to limitMs for the command to end or stop; Ended with its wait status when it
+// did. One that somebody else reaped counts as ended well: nothing is known against it.
+Wait WaitForExit(pid_t pid, int& status, std::uint64_t limitMs, const WhileBlocked& whileBlocked) {
   const std::uint64_t start = MonotonicMilliseconds();
   int pause = 1;
   for (;;) {
-    pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) return true;
+    pid_t done = waitpid(pid, &status, WNOHANG | WUNTRACED);
+    if (done == pid) return Wait::Ended;
     if (done < 0 && errno != EINTR) {
       status = 0;
-      return true;
+      return Wait::Ended;
     }
-    if (MonotonicMilliseconds() - start >= limitMs) return false;
-    if (whileBlocked) whileBlocked();
+    if (MonotonicMilliseconds() - start >= limitMs) return Wait::TimedOut;
+    if (whileBlocked && whileBlocked()) return Wait::GivenUp;
     PauseMs(pause);
     pause = std::min(pause * 2, kBlockedPollMs);
   }
@@ -117,6 +122,25 @@ bool Reaped(pid_t pid) {
   return done == pid || (done < 0 && errno != EINTR);
 }
 
+// Ends a print command and everything it started (its session's process group), stopped
+// or not.
+void EndCommand(pid_t pid) {
+  kill(-pid, SIGTERM);
+  kill(-pid, SIGCONT);
+}
+
+// A command stopped (reading the terminal, or stopped from outside) takes nothing more.
+bool Stopped(pid_t pid) {
+  if (pid <= 0) return false;
+  siginfo_t info{};
+  if (waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WNOHANG | WNOWAIT) != 0) return false;
+  return info.si_pid == pid && info.si_code == CLD_STOPPED;
+}
+
+bool OnlyBlanks(const std::string& target) {
+  return target.find_first_not_of(" \t") == std::string::npos;
+}
+
 PrinterDriver DriverOf(const std::string& realPath) {
   if (realPath.rfind("/dev/usb/lp", 0) == 0) return PrinterDriver::Usb;
   if (realPath.rfind("/dev/lp", 0) == 0) return PrinterDriver::Parallel;
@@ -126,7 +150,11 @@ PrinterDriver DriverOf(const std::string& realPath) {
 class PrinterPort final : public pc::PrinterDevice {
  public:
   PrinterPort(std::string target, WhileBlocked whileBlocked) : whileBlocked_(std::move(whileBlocked)) {
-    if (!target.empty() && target[0] == '|') {
+    if (OnlyBlanks(target)) {
+      kind_ = Kind::Refused;
+      return;
+    }
+    if (target[0] == '|') {
       kind_ = Kind::Pipe;
       command_ = target.substr(1);
       return;
@@ -148,11 +176,12 @@ class PrinterPort final : public pc::PrinterDevice {
   // A file or device that answers is kept open for the run that follows, so that nobody
   // takes it in between (a USB printer opens once) and a reading FIFO sees no end.
   std::uint8_t Status() override {
+    if (kind_ == Kind::Refused) return kStatusTimeOut;
     if (kind_ == Kind::Pipe) return kStatusReady;
     if (fd_ < 0) {
       int fd = open(path_.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
       if (fd < 0) return kind_ == Kind::File ? MissingFileStatus(errno) : DeviceStatusToBios({errno});
-      Adopt(fd);
+      if (!Adopt(fd)) return kStatusTimeOut;
     }
     std::uint8_t status = kind_ == Kind::File ? kStatusReady : DeviceStatusToBios(AskDriver());
     if ((status & kReadyMask) != kStatusReady) CloseTarget(false);
@@ -160,23 +189,36 @@ class PrinterPort final : public pc::PrinterDevice {
   }
 
   int Write(const std::uint8_t* bytes, std::size_t count) override {
+    if (kind_ == Kind::Refused) return kDeviceWriteError;
     if (fd_ < 0 && !OpenTarget()) return ErrorCode();
     wroteSinceTick_ = true;
-    if (!WriteAll(bytes, count)) {
+    int code = LockForTheRun();
+    if (code == 0) code = WriteAll(bytes, count);
+    if (code == pc::kPrinterStopped) {
+      CancelJob();
+    } else if (code != 0) {
+      if (Stopped(child_)) EndCommand(child_);
       CloseTarget(false);
-      return ErrorCode();
     }
-    return 0;
+    return code;
   }
 
   // The end of a job: a pipe or FIFO is read empty, the target closed, and a print command
-  // gets the end of its input and is waited for; its exit status is its verdict.
+  // gets the end of its input and is waited for; its exit status is its verdict. When the
+  // program gives the wait up, what was sent is whole: the target is left to take it.
   int Flush() override {
     if (fd_ < 0) return 0;
-    bool delivered = !fifo_ || Drained();
-    delivered = CloseDescriptor() && delivered;
-    if (kind_ == Kind::Pipe) delivered = CommandSucceeded() && delivered;
-    return delivered ? 0 : ErrorCode();
+    int code = fifo_ ? Drain() : 0;
+    if (code == pc::kPrinterStopped) {
+      CloseTarget(false);
+      return 0;
+    }
+    if (!CloseDescriptor() && code == 0) code = ErrorCode();
+    if (kind_ == Kind::Pipe) {
+      int verdict = CommandVerdict();
+      if (code == 0) code = verdict;
+    }
+    return code;
   }
 
   bool WantsTicks() const override { return fd_ >= 0; }
@@ -199,8 +241,16 @@ class PrinterPort final : public pc::PrinterDevice {
     for (pid_t pid : lingering_) {
       int status = 0;
       std::uint64_t now = MonotonicMilliseconds();
-      WaitForExit(pid, status, now < end ? end - now : 0, {});
+      if (WaitForExit(pid, status, now < end ? end - now : 0, {}) == Wait::Ended && WIFSTOPPED(status)) {
+        EndCommand(pid);
+      }
     }
+    lingering_.clear();
+  }
+
+  // Commands that have their whole job are left to finish it on their own.
+  void Cancel() override {
+    CancelJob();
     lingering_.clear();
   }
 
@@ -231,14 +281,21 @@ class PrinterPort final : public pc::PrinterDevice {
     return probe;
   }
 
-  void Adopt(int fd) {
+  // False (and the descriptor closed) for the label file itself, whatever its name here.
+  bool Adopt(int fd) {
+    if (IsOpenForReading(fd)) {
+      close(fd);
+      return false;
+    }
     fd_ = fd;
     struct stat st {};
     bool known = fstat(fd, &st) == 0;
     regular_ = known && S_ISREG(st.st_mode);
     fifo_ = known && S_ISFIFO(st.st_mode);
+    locked_ = false;
     wroteSinceTick_ = true;  // the idle time counts from the next tick
     if (regular_) IgnoreFileSizeSignal();
+    return true;
   }
 
   // Never blocks: a FIFO without a reader fails at once, a busy device answers later.
@@ -246,14 +303,27 @@ class PrinterPort final : public pc::PrinterDevice {
     if (kind_ == Kind::Pipe) return StartCommand();
     int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | (kind_ == Kind::File ? O_CREAT : 0);
     int fd = open(path_.c_str(), flags, 0666);
-    if (fd < 0) return false;
-    Adopt(fd);
-    return true;
+    return fd >= 0 && Adopt(fd);
+  }
+
+  // Two runs into one file follow one another: each holds the file from its first byte to
+  // the end of its job. A file system without locks is printed on unlocked.
+  int LockForTheRun() {
+    if (!regular_ || locked_) return 0;
+    for (;;) {
+      if (flock(fd_, LOCK_EX | LOCK_NB) == 0) break;
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK) break;
+      if (whileBlocked_ && whileBlocked_()) return pc::kPrinterStopped;
+      PauseMs(kBlockedPollMs);
+    }
+    locked_ = true;
+    return 0;
   }
 
   // A regular file is written without the guard's extra system calls per line; it never
   // makes a write wait.
-  bool WriteAll(const std::uint8_t* bytes, std::size_t count) {
+  int WriteAll(const std::uint8_t* bytes, std::size_t count) {
     std::optional<SigpipeGuard> guard;
     if (!regular_) guard.emplace();
     int round = 0;
@@ -266,51 +336,60 @@ class PrinterPort final : public pc::PrinterDevice {
       } else if (n < 0 && errno == EINTR) {
         continue;
       } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        WaitForRoom(round++);
+        if (int code = WaitForRoom(round++); code != 0) return code;
       } else {
-        return false;  // an error, or a target that takes nothing
+        return ErrorCode();  // an error, or a target that takes nothing
       }
     }
-    return true;
+    return 0;
   }
 
   // The target takes no bytes for now: keep the screen and the keyboard alive meanwhile.
-  void WaitForRoom(int round) {
-    if (whileBlocked_) whileBlocked_();
+  int WaitForRoom(int round) {
+    if (Stopped(child_)) return kDeviceWriteError;
+    if (whileBlocked_ && whileBlocked_()) return pc::kPrinterStopped;
     pollfd p{fd_, POLLOUT, 0};
     if (poll(&p, 1, kBlockedPollMs) != 0 && round > 0) PauseMs(kRetryMs);
+    return 0;
   }
 
-  // Waits until the reader has taken every byte written; false when it went away first.
-  bool Drained() {
+  // Waits until the reader has taken every byte written: 0, the error code when it went
+  // away or stopped first, or kPrinterStopped when the program gave the wait up.
+  int Drain() {
     int pause = 1;
     for (;;) {
       int unread = 0;
-      if (ioctl(fd_, FIONREAD, &unread) != 0 || unread == 0) return true;
+      if (ioctl(fd_, FIONREAD, &unread) != 0 || unread == 0) return 0;
       pollfd p{fd_, 0, 0};
-      if (poll(&p, 1, 0) > 0) return false;  // POLLERR: no reader left
-      if (whileBlocked_) whileBlocked_();
+      if (poll(&p, 1, 0) > 0 || Stopped(child_)) return ErrorCode();  // POLLERR: no reader left
+      if (whileBlocked_ && whileBlocked_()) return pc::kPrinterStopped;
       poll(&p, 1, pause);
       pause = std::min(pause * 2, kBlockedPollMs);
     }
   }
 
-  bool CommandSucceeded() {
+  int CommandVerdict() {
     pid_t pid = child_;
     child_ = -1;
-    if (pid <= 0) return true;
+    if (pid <= 0) return 0;
     int status = 0;
-    if (!WaitForExit(pid, status, kCommandEndMs, whileBlocked_)) {
+    if (WaitForExit(pid, status, kCommandEndMs, whileBlocked_) != Wait::Ended) {
       // Still busy with bytes it has all read: it is left to finish.
       lingering_.push_back(pid);
-      return true;
+      return 0;
     }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (WIFSTOPPED(status)) {
+      EndCommand(pid);
+      lingering_.push_back(pid);
+      return kDeviceWriteError;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : kDeviceWriteError;
   }
 
   // Runs the command through the shell with the pipe as its standard input. Its output goes
-  // to /dev/null so that a spooler's messages cannot garble the screen, and it gets a
-  // process group of its own so that keys typed at the terminal do not signal it.
+  // to /dev/null so that a spooler's messages cannot garble the screen. It gets a session of
+  // its own: it has no controlling terminal, so a password prompt fails instead of stopping
+  // it, keys typed at the terminal do not signal it, and its process group can be ended.
   bool StartCommand() {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
@@ -329,9 +408,8 @@ class PrinterPort final : public pc::PrinterDevice {
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setpgroup(&attr, 0);
     posix_spawnattr_setflags(
-        &attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+        &attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
     std::string shell = "sh";
     std::string flag = "-c";
     char* argv[] = {shell.data(), flag.data(), command_.data(), nullptr};
@@ -355,6 +433,7 @@ class PrinterPort final : public pc::PrinterDevice {
     int fd = fd_;
     fd_ = -1;
     wroteSinceTick_ = false;
+    locked_ = false;
     return close(fd) == 0 || errno == EINTR;
   }
 
@@ -366,7 +445,14 @@ class PrinterPort final : public pc::PrinterDevice {
     pid_t pid = child_;
     child_ = -1;
     int status = 0;
-    if (!waitForCommand || !WaitForExit(pid, status, kCommandEndMs, {})) lingering_.push_back(pid);
+    if (!waitForCommand || WaitForExit(pid, status, kCommandEndMs, {}) != Wait::Ended) lingering_.push_back(pid);
+  }
+
+  // A job given up half-way: a print command is ended before it sees the end of its input,
+  // so it cannot print the half it has; what a device or a file took stays there.
+  void CancelJob() {
+    if (child_ > 0) EndCommand(child_);
+    CloseTarget(false);
   }
 
   Kind kind_ = Kind::File;
@@ -376,6 +462,7 @@ class PrinterPort final : public pc::PrinterDevice {
   int fd_ = -1;
   bool regular_ = false;
   bool fifo_ = false;
+  bool locked_ = false;
   pid_t child_ = -1;
   std::vector<pid_t> lingering_;
   bool wroteSinceTick_ = false;

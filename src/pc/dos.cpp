@@ -15,18 +15,33 @@ constexpr std::uint8_t kCtrlCInterrupt = 0x23;
 constexpr std::uint8_t kPrinterTimeOut = 0x01;
 constexpr int kPrinterPorts = 3;
 
+// Exit codes from here on are the abnormal ends: run-time errors, signals, Ctrl-C (255).
+constexpr int kFirstAbnormalExit = 100;
+
 bool closeAtExitRegistered = false;
+PrinterStopCheck printerStopCheck = nullptr;
+bool printerStopAsked = false;
+std::uint64_t printerStopAskedAt = 0;
 
 // At every end of the program the printer targets are closed, as DOS closes a process's
-// handles, so that a spooler's job ends with the program.
+// handles, so that a spooler's job ends with the program; at an abnormal end a job under
+// way is cancelled instead, so that half of it is not printed.
 void ClosePrintersAtExit() {
   closeAtExitRegistered = false;
   if (!HasHost()) return;
-  for (int port = 1; port <= kPrinterPorts; ++port) CurrentHost().Printer(port).Close();
+  bool abnormal = ExitCode() >= kFirstAbnormalExit;
+  for (int port = 1; port <= kPrinterPorts; ++port) {
+    PrinterDevice& printer = CurrentHost().Printer(port);
+    if (abnormal) {
+      printer.Cancel();
+    } else {
+      printer.Close();
+    }
+  }
 }
 
-// DOS's Ctrl-C check on character device output: a Ctrl-C at the front of the type-ahead
-// queue is taken out and raises interrupt 23h.
+// DOS's Ctrl-C check on character device output: a Ctrl-C in the type-ahead queue is taken
+// out and raises interrupt 23h.
 void CheckCtrlC() {
   std::uint16_t key = 0;
   if (KeyboardPeek(key)) CheckQueuedCtrlC();
@@ -153,27 +168,43 @@ int OpenTextOutput(TextOutput& output, const String& deviceName) {
   return kDosOk;
 }
 
-void WriteText(TextOutput& output, const std::uint8_t* bytes, std::size_t count) {
+bool WriteText(TextOutput& output, const std::uint8_t* bytes, std::size_t count) {
   if (!output.open) RunError(kFileNotOpen);
-  if (count == 0) return;
+  if (count == 0) return true;
   CheckCtrlC();
   PrinterDevice& printer = CurrentHost().Printer(output.port);
   int code = printer.Write(bytes, count);
+  if (code == kPrinterStopped) return false;
   if (code != 0) RunError(code);
   printer.Tick(CurrentHost().MonotonicMs());
+  return true;
 }
 
 void CheckQueuedCtrlC() {
-  std::uint16_t key = 0;
-  if (!QueuedKey(key) || (key & 0xFF) != kCtrlC) return;
-  KeyboardWaitAndRemove();
-  RaiseInterrupt(kCtrlCInterrupt);
+  if (TakeQueuedKey([](std::uint16_t key) { return (key & 0xFF) == kCtrlC; })) {
+    RaiseInterrupt(kCtrlCInterrupt);
+  }
+}
+
+void SetPrinterStopCheck(PrinterStopCheck check) {
+  printerStopCheck = check;
+  printerStopAsked = false;
+}
+
+bool PrinterWaitStopped() {
+  CheckQueuedCtrlC();
+  std::uint64_t now = HasHost() ? CurrentHost().MonotonicMs() : 0;
+  if (!printerStopAsked && printerStopCheck != nullptr && printerStopCheck()) {
+    printerStopAsked = true;
+    printerStopAskedAt = now;
+  }
+  return printerStopAsked && now - printerStopAskedAt >= kPrinterStopGraceMs;
 }
 
 void FlushTextOutput(TextOutput& output) {
   if (!output.open) RunError(kFileNotOpen);
   int code = CurrentHost().Printer(output.port).Flush();
-  if (code != 0) RunError(code);
+  if (code != 0 && code != kPrinterStopped) RunError(code);
 }
 
 void CloseTextOutput(TextOutput& output) {

@@ -61,14 +61,20 @@ class DosDrive {
   virtual void Close(int handle) = 0;
 };
 
+// What a printer device's Write or Flush returns when the program asked, while the device
+// kept it waiting, for the wait to be given up (see PrinterWaitStopped). It is no error.
+constexpr int kPrinterStopped = -1;
+
 // ---- What the host provides for one printer port (implemented in src/host/).
 class PrinterDevice {
  public:
   virtual ~PrinterDevice() = default;
   // The BIOS printer status byte (int 17h function 02h).
   virtual std::uint8_t Status() = 0;
-  // Writes all bytes at once (opening the target first if needed). Returns 0, or the
-  // run-time error code of the failure (101 file, 160 device).
+  // Writes all bytes at once (opening the target first if needed). Returns 0, the run-time
+  // error code of the failure (101 file, 160 device), or kPrinterStopped when the wait for a
+  // target that took nothing was given up: the bytes of this write may have been sent only
+  // in part, and a print command's job was cancelled.
   virtual int Write(const std::uint8_t* bytes, std::size_t count) = 0;
   // Called now and then with the time: closes the target after two idle seconds.
   virtual void Tick(std::uint64_t nowMs) = 0;
@@ -76,9 +82,14 @@ class PrinterDevice {
   // not wake up for it.
   virtual bool WantsTicks() const { return true; }
   virtual void Close() = 0;
+  // The program ends abnormally (a signal, Ctrl-C, a run-time error): a job under way is
+  // cancelled rather than finished, and nothing is waited for.
+  virtual void Cancel() { Close(); }
   // Waits until every byte written has reached the target and ends the job there (the
   // target is closed; the next write opens it again). Returns 0, or the run-time error code
-  // when the bytes did not all arrive (101 file, 160 device).
+  // when the bytes did not all arrive (101 file, 160 device). A wait given up at the
+  // program's request (PrinterWaitStopped) leaves the job, whole, to the target: it is done
+  // as far as the program knows (0; kPrinterStopped is taken the same way).
   virtual int Flush() { return 0; }
 };
 
@@ -121,15 +132,28 @@ struct TextOutput {
 int OpenTextOutput(TextOutput& output, const String& deviceName);
 // Sends the bytes to the device at once. While writing, a Ctrl-C (character 03h) waiting in
 // the type-ahead queue raises interrupt 23h. A failed write ends the program with the
-// run-time's report (101 file, 160 device).
-void WriteText(TextOutput& output, const std::uint8_t* bytes, std::size_t count);
-// The same Ctrl-C check for a host whose printer takes no bytes for now: it looks only at
-// the keys already queued, because asking the host for keys would come back into the
-// printer that is waiting.
+// run-time's report (101 file, 160 device). False when the device kept the write waiting
+// and the program's stop check asked for it to be given up (the bytes went in part or not).
+bool WriteText(TextOutput& output, const std::uint8_t* bytes, std::size_t count);
+// The same Ctrl-C check for a host whose printer takes no bytes for now: it looks at every
+// key already queued, not only the first (keys typed before the Ctrl-C cannot hide it), and
+// does not ask the host for more, because that would come back into the waiting printer.
 void CheckQueuedCtrlC();
 // Waits until everything written has reached the device (the run-time's Flush). A failure
 // ends the program with the run-time's report (101 file, 160 device).
 void FlushTextOutput(TextOutput& output);
+
+// ---- A printer that keeps the program waiting (a target that takes nothing for now).
+// The program may set a stop check for the time of a print run: true when the user asked
+// the run to end. The host asks PrinterWaitStopped about every 50 ms while a write or the end
+// of a job waits on a device, after taking in the keys typed meanwhile. It makes the Ctrl-C
+// check above, then asks the stop check; once that has said yes, the wait may go on for
+// kPrinterStopGraceMs (so that the copy under way can still be finished), and then it is
+// given up: PrinterWaitStopped is true.
+using PrinterStopCheck = bool (*)();
+constexpr std::uint64_t kPrinterStopGraceMs = 800;
+void SetPrinterStopCheck(PrinterStopCheck check);  // nullptr: none; also forgets a yes
+bool PrinterWaitStopped();
 void CloseTextOutput(TextOutput& output);
 
 // ---- Printer BIOS (int 17h function 02h): status of printer 0..2.

@@ -2,6 +2,7 @@
 // speaker and wait. The video BIOS lives in video_bios.cpp.
 #include "pc/machine.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -253,6 +254,14 @@ bool KeyboardPeek(std::uint16_t& keyCode) {
 bool QueuedKey(std::uint16_t& keyCode) {
   if (keyQueue.empty()) return false;
   keyCode = keyQueue.front();
+  return true;
+}
+
+bool TakeQueuedKey(bool (*matches)(std::uint16_t keyCode)) {
+  auto found = std::find_if(keyQueue.begin(), keyQueue.end(), matches);
+  if (found == keyQueue.end()) return false;
+  keyQueue.erase(found);
+  keyReadSinceTone = true;
   return true;
 }
 

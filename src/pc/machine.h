@@ -125,6 +125,9 @@ void PushKey(std::uint16_t keyCode);        // from the host (or a test)
 std::uint16_t KeyboardWaitAndRemove();      // function 00h: presents, then waits in the host
 bool KeyboardPeek(std::uint16_t& keyCode);  // function 01h: polls the host, never blocks
 bool QueuedKey(std::uint16_t& keyCode);     // the front of the queue; the host is not asked
+// Takes the first queued key for which `matches` is true out of the queue, wherever it
+// stands; the others keep their order. The host is not asked. True when one was taken.
+bool TakeQueuedKey(bool (*matches)(std::uint16_t keyCode));
 std::size_t PendingKeys();
 void ClearKeys();                           // for tests only
 // The host's Ctrl-Break: a key code of 0 goes into the queue (no key is dropped) and

@@ -16,6 +16,7 @@ namespace {
 std::vector<String> arguments{String("STIKR.EXE")};
 std::vector<ExitProc> exitProcs;
 HaltHook haltHook = nullptr;
+int haltCode = 0;
 
 [[noreturn]] void DefaultHalt(int exitCode) {
   std::fflush(nullptr);
@@ -81,7 +82,10 @@ void AddExitProc(ExitProc proc) {
   if (proc != nullptr) exitProcs.push_back(proc);
 }
 
+int ExitCode() { return haltCode; }
+
 void Halt(int exitCode) {
+  haltCode = exitCode;
   // Each procedure leaves the chain before it runs, so one that halts again does not run twice.
   while (!exitProcs.empty()) {
     ExitProc proc = exitProcs.back();
@@ -94,7 +98,10 @@ void Halt(int exitCode) {
 
 void SetHaltHook(HaltHook hook) { haltHook = hook; }
 
-void ResetExitProcs() { exitProcs.clear(); }
+void ResetExitProcs() {
+  exitProcs.clear();
+  haltCode = 0;
+}
 
 // ---- Val.
 

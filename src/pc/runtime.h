@@ -30,6 +30,8 @@ void AddExitProc(ExitProc proc);
 // Ends the program: runs the exit procedures, then the halt hook (by default the process
 // exits with the code). Tests install a hook that throws HaltSignal.
 [[noreturn]] void Halt(int exitCode);
+// The exit code of the Halt under way, for the exit procedures (0 before any Halt).
+int ExitCode();
 using HaltHook = void (*)(int exitCode);
 void SetHaltHook(HaltHook hook);  // nullptr restores the default
 struct HaltSignal {

@@ -47,12 +47,15 @@ class PrinterDouble : public pc::PrinterDevice {
   void Close() override { ++closes; }
 };
 
-class PrinterDoubleHost : public ScriptedHost {
+// A scripted PC whose three printer ports are doubles of one kind.
+template <class PortDouble>
+class DoublesHost : public ScriptedHost {
  public:
   using ScriptedHost::ScriptedHost;
-  PrinterDouble ports[3];
+  PortDouble ports[3];
   pc::PrinterDevice& Printer(int port) override { return ports[port - 1]; }
 };
+using PrinterDoubleHost = DoublesHost<PrinterDouble>;
 
 // ScriptedPcFixture with the double host in place of the fixture's own.
 class PrinterDoubleFixture : public ScriptedPcFixture {

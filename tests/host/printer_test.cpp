@@ -23,31 +23,15 @@
 #include <vector>
 
 #include "host/printer.h"
+#include "printer_fixture.h"
 
 namespace {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "stikr-lpt-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+using printertest::Exists;
+using printertest::FifoReader;
+using printertest::Slurp;
+using printertest::TempDir;
 
- private:
-  std::string path_;
-};
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
 std::vector<std::uint8_t> AllBytes() {
   std::vector<std::uint8_t> bytes;
@@ -306,7 +290,10 @@ TEST(PrinterPort, SlowCommandHoldsTheWriteWhileTheHostStaysAwake) {
   TempDir dir;
   std::string out = dir / "slow.prn";
   int blocked = 0;
-  auto port = host::MakePrinterPort(1, "|sleep 0.3; cat > '" + out + "'", [&] { ++blocked; });
+  auto port = host::MakePrinterPort(1, "|sleep 0.3; cat > '" + out + "'", [&] {
+    ++blocked;
+    return false;
+  });
   std::string bytes;
   for (int i = 0; i < 64 * 1024; ++i) bytes += static_cast<char>(i * 7);
   ASSERT_EQ(port->Write(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), 0);
@@ -316,30 +303,6 @@ TEST(PrinterPort, SlowCommandHoldsTheWriteWhileTheHostStaysAwake) {
 }
 
 // ---- A FIFO: the reader is the test itself, reading while the port waits.
-
-class FifoReader {
- public:
-  explicit FifoReader(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_NONBLOCK)) {}
-  ~FifoReader() { Stop(); }
-  // Reads what is there, up to limit bytes in all; then stops reading for good when asked.
-  void Take(std::size_t limit, bool stopAfter) {
-    char buffer[4096];
-    while (fd_ >= 0 && got.size() < limit) {
-      ssize_t n = read(fd_, buffer, std::min(sizeof buffer, limit - got.size()));
-      if (n <= 0) break;
-      got.append(buffer, static_cast<std::size_t>(n));
-    }
-    if (stopAfter && got.size() >= limit) Stop();
-  }
-  void Stop() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-  std::string got;
-
- private:
-  int fd_;
-};
 
 struct FifoCase {
   const char* what;
@@ -357,7 +320,10 @@ TEST_P(PrinterFifo, ReaderTakesOrLeaves) {
   std::string fifo = dir / "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   FifoReader reader(fifo);
-  auto port = host::MakePrinterPort(1, fifo, [&] { reader.Take(c.readLimit, true); });
+  auto port = host::MakePrinterPort(1, fifo, [&] {
+    reader.Take(c.readLimit, true);
+    return false;
+  });
   ASSERT_EQ(port->Status(), 0x90);
   if (c.readLimit == 0) reader.Stop();  // gone between the status and the first byte
   std::string bytes(20'000, 'f');
@@ -430,6 +396,7 @@ TEST(PrinterPort, SlowCharacterDeviceGetsEveryByteInOrder) {
   auto port = host::MakePrinterPort(1, pty.path(), [&] {
     ++blocked;
     pty.Read(0);  // the printer takes bytes only while the program waits
+    return false;
   });
   EXPECT_EQ(port->Status(), 0x90);
   std::string bytes;

@@ -171,20 +171,23 @@ TEST_F(Dos, CtrlCWaitingRaisesInterrupt23hAndEndsTheProgramWith255) {
 int ctrlCInterrupts = 0;
 void CountCtrlC() { ++ctrlCInterrupts; }
 
-TEST_F(Dos, CtrlCCheckTakesOnlyACtrlCAtTheFrontOfTheQueue) {
+// Keys typed before a Ctrl-C cannot hide it: it is found wherever it stands, taken out,
+// and the keys around it stay queued in their order.
+TEST_F(Dos, CtrlCCheckFindsACtrlCBehindOtherKeys) {
   ctrlCInterrupts = 0;
   pc::SetVector(0x23, CountCtrlC);  // a handler that returns: DOS goes on writing
   pc::TextOutput output;
   ASSERT_EQ(pc::OpenTextOutput(output, "LPT1"), pc::kDosOk);
   pc::PushKey(stikrtest::Key('a'));
   pc::PushKey(stikrtest::Ctrl('c'));
+  pc::PushKey(stikrtest::Key('b'));
   Write(output, "1");
-  EXPECT_EQ(ctrlCInterrupts, 0);
-  EXPECT_EQ(pc::PendingKeys(), 2u);
+  EXPECT_EQ(ctrlCInterrupts, 1);
+  ASSERT_EQ(pc::PendingKeys(), 2u);
   EXPECT_EQ(pc::KeyboardWaitAndRemove(), stikrtest::Key('a'));
+  EXPECT_EQ(pc::KeyboardWaitAndRemove(), stikrtest::Key('b'));
   Write(output, "2");
   EXPECT_EQ(ctrlCInterrupts, 1);
-  EXPECT_EQ(pc::PendingKeys(), 0u);
   EXPECT_EQ(Printed(1), "12");
 }
 
@@ -197,14 +200,15 @@ TEST_F(Dos, QueuedCtrlCCheckLooksOnlyAtKeysAlreadyTakenIn) {
   pc::CheckQueuedCtrlC();
   EXPECT_EQ(ctrlCInterrupts, 0);
   EXPECT_EQ(Host().ScriptLeft(), 1u);
-  pc::PushKey(stikrtest::Key('a'));
-  pc::PushKey(stikrtest::Ctrl('c'));
-  pc::CheckQueuedCtrlC();
-  EXPECT_EQ(ctrlCInterrupts, 0);
-  EXPECT_EQ(pc::KeyboardWaitAndRemove(), stikrtest::Key('a'));
-  pc::CheckQueuedCtrlC();
-  EXPECT_EQ(ctrlCInterrupts, 1);
-  EXPECT_EQ(pc::PendingKeys(), 0u);
+  for (int behind : {0, 1, 20}) {
+    for (int i = 0; i < behind; ++i) pc::PushKey(stikrtest::Key('a'));
+    pc::PushKey(stikrtest::Ctrl('c'));
+    pc::CheckQueuedCtrlC();
+    EXPECT_EQ(ctrlCInterrupts, 1) << behind;
+    EXPECT_EQ(pc::PendingKeys(), static_cast<std::size_t>(behind)) << "only the Ctrl-C is taken";
+    pc::ClearKeys();
+    ctrlCInterrupts = 0;
+  }
   EXPECT_EQ(Host().ScriptLeft(), 1u);
 }
 

@@ -34,8 +34,6 @@ printer_closed() {
   [ "$(ls -l "/proc/$1/fd" 2>/dev/null | grep -o 'pipe:\[[0-9]*\]' | sort -u | wc -l)" -le 1 ]
 }
 keys_waiting() { [ "$(t_pending_input "$1")" -ge "${#LATE_KEYS}" ]; }
-# The program has read more than BYTES bytes so far (terminal, files and pipes).
-read_more_than() { [ "$(sed -n 's/^rchar: //p' "/proc/$1/io")" -gt "$2" ]; }
 
 # The program is ending and has closed the printer: it waits for the spooler. The keys
 # typed now stay unread in the terminal until the program is gone.
@@ -106,25 +104,33 @@ print_run_started() {
   t_wait_text "$1" "Printing 999 label(s)" 3000
 }
 
-# Ctrl+C is taken in while the print run waits for the spooler; DOS's check at the next
-# write ends the program.
+# Ctrl+C typed while the print run waits for the spooler ends the program at once, and an
+# abnormal end waits for no spooler (its half job is cancelled).
 ctrl_c_while_printing() {
-  local pid
   print_run_started "$1" || return 1
-  pid="$(t_program_pid "$1")" || return 1
-  local before
-  before="$(sed -n 's/^rchar: //p' "/proc/$pid/io")"
-  t_send "$1" C-c
-  wait_for "Ctrl+C taken in" 3000 read_more_than "$pid" "$before" || return 1
-  let_spooler_read "$1"
-  late_keys_while_the_end_waits "$1" "$pid"
+  send_then_late "$1" C-c
 }
 
 signal_while_printing() {
   local signal="$2" pid
   print_run_started "$1" || return 1
   pid="$(t_program_pid "$1")" || return 1
+  t_type "$1" "$LATE_KEYS"
   kill "-$signal" "$pid"
+}
+
+# A quit waits for a spooler that still finishes a whole job: keys typed meanwhile stay
+# unread in the terminal until the program is gone.
+quit_while_the_spooler_finishes() {
+  local pid
+  print_run_started "$1" || return 1
+  let_spooler_read "$1"
+  # The run waits a while for the spooler's verdict, then leaves it to finish.
+  t_wait_text "$1" "$BAR" 10000 || return 1
+  pid="$(t_program_pid "$1")" || return 1
+  t_send "$1" Escape
+  t_wait_text "$1" " Quit? " 2000 || return 1
+  t_send "$1" y
   late_keys_while_the_end_waits "$1" "$pid"
 }
 
@@ -174,6 +180,7 @@ ROWS=(
   "sigill-crash-linux|linux|80x25|-|TEST.LBL|signal_at_view ILL|132|"
   "sigterm-printing|screen|80x25|STIKR_LPT1=%SPOOLER%|TEST.LBL|signal_while_printing TERM|143|Printing 999 label(s)"
   "sighup-printing-linux|linux|80x25|STIKR_LPT1=%SPOOLER%|TEST.LBL|signal_while_printing HUP|129|Printing 999 label(s)"
+  "quit-spooler-finishing|screen|80x25|STIKR_LPT1=%SPOOLER%|TEST.LBL|quit_while_the_spooler_finishes|0|File: C:\\"
   "too-small|screen|70x20|-|TEST.LBL|by_itself|1|the terminal is 70 x 20"
   "unknown-term|no-such-terminal|80x25|-|TEST.LBL|by_itself|1|cannot drive the terminal type \"no-such-terminal\""
   "no-cursor-addressing|dumb|80x25|-|TEST.LBL|by_itself|1|the terminal type \"dumb\" cannot place the cursor"
