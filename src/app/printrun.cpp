@@ -142,7 +142,8 @@ pc::String StatusText(std::int16_t count) {
   return text;
 }
 
-void RunCopies(std::int16_t count) {
+// False when a copy was cut.
+bool RunCopies(std::int16_t count) {
   screen::WriteMarkup(kStatusColumn, 1, StatusText(count));
   const MarginCode margin = {kEsc, 'l', static_cast<std::uint8_t>(labelfile::labelSettings.leftMargin)};
   StopCheckOfTheRun stopCheck;
@@ -151,14 +152,12 @@ void RunCopies(std::int16_t count) {
   // unless the printer keeps it waiting past the moment the Esc is honoured.
   for (std::int16_t copy = 1; copy <= count; ++copy) {
     if (EscapePressed()) break;
-    if (!SendCopy(margin)) {
-      ShowStoppedNotice();
-      return;
-    }
+    if (!SendCopy(margin)) return false;
   }
   // The run is over only when its bytes have reached the printer: the status text stays
   // until then, and a job that did not arrive ends in the run-time's report instead.
   pc::FlushTextOutput(dialogs::printerOutput);
+  return true;
 }
 
 }  // namespace
@@ -166,7 +165,7 @@ void RunCopies(std::int16_t count) {
 void PrintLabels(std::int16_t count) {
   if (count > 0) {
     screen::ClearArea(5);
-    if (dialogs::CheckPrinter(dialogs::printerNumber)) RunCopies(count);
+    if (dialogs::CheckPrinter(dialogs::printerNumber) && !RunCopies(count)) ShowStoppedNotice();
   }
   dialogs::ShowCommandBar();
 }
