@@ -71,6 +71,11 @@ t_require() {
   fi
 }
 
+# A spooler's stand-in that passes its input on at about 40 KB a second (2048 bytes every
+# 50 ms): a run of 999 big copies lasts a minute, and what is on its way when Esc comes
+# arrives well within the time an Esc is honoured in.
+T_SLOW_READER='perl -e '\''$|=1; while (read(STDIN, $b, 2048)) { print $b; select(undef, undef, undef, 0.05) }'\'
+
 t_now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
 # t_start NAME COLS ROWS CWD [VAR=value ...] -- [ARGS ...]

@@ -77,7 +77,7 @@ for fifo in stalled stalled-esc stalled-end stalled-ctrl-c; do
   t_tmux new-session -d -s "hold-$fifo" -x 80 -y 25 "exec sleep 3600 <>$(printf %q "$WORK/$fifo.fifo")"
 done
 
-SLOW_READER='perl -e '\''$|=1; while (read(STDIN, $b, 512)) { print $b; select(undef, undef, undef, 0.05) }'\'
+SLOW_READER="$T_SLOW_READER"
 
 # ---- Steps, each for session $1.
 press_until() {

@@ -76,8 +76,8 @@ esc_ends_a_long_run() {
   [ $((size % BIG_COPY)) -eq 0 ] && [ "$size" -lt $((999 * BIG_COPY)) ]
 }
 S=p3
-# The spooler holds the run up for less than the time an Esc may take to be honoured.
-t_start "$S" 80 25 "$WORK" "STIKR_LPT1=|sleep 0.3; cat >>$SLOW" -- BIG.LBL
+# The spooler holds the run up, then reads slowly: the run lasts, and Esc ends it in time.
+t_start "$S" 80 25 "$WORK" "STIKR_LPT1=|sleep 0.3; $T_SLOW_READER >>$SLOW" -- BIG.LBL
 t_check "Esc ends a run of 999 copies early, after a whole copy" esc_ends_a_long_run
 t_check "quit after the run" quit
 t_done
