@@ -9,6 +9,7 @@
 #include "labelfile/reader.h"
 #include "pc/dos.h"
 #include "pc/runtime.h"
+#include "pc/state.h"
 #include "reports/fatal.h"
 #include "screen/areas.h"
 #include "screen/console.h"
@@ -34,6 +35,7 @@ constexpr bool kShowSyntax = false;
 // The name LocateLabelFile settled, before it is cut to the 79 characters of labelFileName,
 // so that the full path is made from the whole name.
 pc::String locatedName;
+pc::InitialState keyLoopState(locatedName);
 
 using screen::scan::Down;
 using screen::scan::Esc;

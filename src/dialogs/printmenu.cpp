@@ -2,6 +2,7 @@
 
 #include "dialogs/commandbar.h"
 #include "pc/runtime.h"
+#include "pc/state.h"
 #include "screen/areas.h"
 #include "screen/console.h"
 #include "screen/keyboard.h"
@@ -13,6 +14,8 @@ std::uint8_t printerNumber = 1;
 pc::TextOutput printerOutput;
 
 namespace {
+
+pc::InitialState printMenuState(printerNumber, printerOutput);
 
 constexpr std::size_t kMaxPrinterEntry = 79;
 

@@ -5,12 +5,15 @@
 #include "labelfile/reader.h"
 #include "labelfile/text.h"
 #include "pc/runtime.h"
+#include "pc/state.h"
 
 namespace labelfile {
 
 LabelSettings labelSettings;
 
 namespace {
+
+pc::InitialState commandsState(labelSettings);
 
 pc::ShortString<20> Codes(std::string_view bytes) { return pc::ShortString<20>(bytes); }
 

@@ -5,6 +5,7 @@
 #include "labelfile/lines.h"
 #include "labelfile/text.h"
 #include "pc/dos.h"
+#include "pc/state.h"
 #include "reports/fatal.h"
 
 namespace labelfile {
@@ -17,6 +18,7 @@ std::uint16_t labelNumber = 0;
 namespace {
 
 LabelReadHook labelReadHook = nullptr;
+pc::InitialState readerState(labelFileName, labelFile, labelBlock, labelNumber, labelReadHook);
 
 constexpr std::uint8_t kEndOfFile = 0x1A;
 

@@ -3,6 +3,7 @@
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "pc/runtime.h"
+#include "pc/state.h"
 
 namespace pc {
 
@@ -22,6 +23,7 @@ bool closeAtExitRegistered = false;
 PrinterStopCheck printerStopCheck = nullptr;
 bool printerStopAsked = false;
 std::uint64_t printerStopAskedAt = 0;
+InitialState dosState(closeAtExitRegistered, printerStopCheck, printerStopAsked, printerStopAskedAt);
 
 // At every end of the program the printer targets are closed, as DOS closes a process's
 // handles, so that a spooler's job ends with the program; at an abnormal end a job under

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "pc/runtime.h"
+#include "pc/state.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -125,5 +126,11 @@ void ResetHeap(std::size_t bytes) {
   if (heap.size > 0) heap.freeBlocks[0] = heap.size;
   STIKR_POISON(heap.arena.get(), heap.size);
 }
+
+namespace {
+
+const StateReset heapReset([] { ResetHeap(); });
+
+}  // namespace
 
 }  // namespace pc

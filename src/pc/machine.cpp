@@ -12,6 +12,7 @@
 #include "pc/host.h"
 #include "pc/machine_detail.h"
 #include "pc/runtime.h"
+#include "pc/state.h"
 
 namespace pc {
 
@@ -330,5 +331,11 @@ void ResetMachine() {
   lastKeepAliveMs = 0;
   ConfigureVideo(VideoConfig{});
 }
+
+namespace {
+
+const StateReset machineReset(ResetMachine);
+
+}  // namespace
 
 }  // namespace pc

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "pc/state.h"
 
 namespace pc {
 
@@ -17,6 +18,7 @@ std::vector<String> arguments{String("STIKR.EXE")};
 std::vector<ExitProc> exitProcs;
 HaltHook haltHook = nullptr;
 int haltCode = 0;
+InitialState runtimeState(exitProcs, haltCode);  // the command line and the halt hook are the entry's
 
 [[noreturn]] void DefaultHalt(int exitCode) {
   std::fflush(nullptr);

@@ -4,6 +4,7 @@
 
 #include "pc/machine.h"
 #include "pc/runtime.h"
+#include "pc/state.h"
 #include "screen/console.h"
 #include "screen/display.h"
 #include "screen/fastwrite.h"
@@ -13,6 +14,8 @@ namespace screen {
 FrameSet FrameChars = {0xC9, 0xC8, 0xBB, 0xBC, 0xCD, 0xBA};
 
 namespace {
+
+pc::InitialState boxesState(FrameChars);
 
 constexpr std::uint16_t kBdaSeg = pc::kBiosDataSegment;
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "pc/machine.h"
+#include "pc/state.h"
 #include "screen/keyboard.h"
 
 namespace screen {
@@ -12,6 +13,8 @@ namespace screen {
 ConsoleState consoleState;
 
 namespace {
+
+pc::InitialState consoleReset(consoleState);
 
 using pc::kBiosDataSegment;
 

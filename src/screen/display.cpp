@@ -1,6 +1,7 @@
 #include "screen/display.h"
 
 #include "pc/machine.h"
+#include "pc/state.h"
 #include "screen/console.h"
 #include "screen/keyboard.h"
 
@@ -14,6 +15,8 @@ std::uint16_t videoSegment = 0xB800;
 bool snowFreeRom = false;
 
 namespace {
+
+pc::InitialState displayState(screenColumns, screenLastRow, adapterType, activePage, videoSegment, snowFreeRom);
 
 constexpr std::uint8_t kMdaType = 0, kCgaType = 1, kMcgaType = 2, kEgaType = 3, kVgaType = 4;
 

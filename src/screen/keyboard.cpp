@@ -2,6 +2,7 @@
 
 #include "pc/machine.h"
 #include "pc/runtime.h"
+#include "pc/state.h"
 
 namespace screen {
 
@@ -15,6 +16,7 @@ std::uint8_t pendingScanCode = 0;
 
 pc::InterruptHandler keptBreakVector = nullptr;
 bool breakHandlerInstalled = false;
+pc::InitialState keyboardState(scanCodePending, pendingScanCode, keptBreakVector, breakHandlerInstalled);
 
 // Ctrl-Break does nothing: the program is never ended by it.
 void BreakHandler() {}

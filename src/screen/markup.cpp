@@ -1,5 +1,6 @@
 #include "screen/markup.h"
 
+#include "pc/state.h"
 #include "screen/console.h"
 #include "screen/keyboard.h"
 
@@ -8,6 +9,8 @@ namespace screen {
 std::uint8_t savedAttribute = 0x07;
 
 namespace {
+
+pc::InitialState markupState(savedAttribute);
 
 constexpr std::uint8_t kEscape = '\\';
 

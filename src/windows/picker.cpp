@@ -6,6 +6,7 @@
 
 #include "labelfile/text.h"
 #include "pc/runtime.h"
+#include "pc/state.h"
 #include "screen/console.h"
 #include "screen/display.h"
 #include "screen/markup.h"
@@ -29,6 +30,9 @@ std::uint16_t entryCount = 0;
 pc::SearchRec pickerSearch;
 
 namespace {
+
+pc::InitialState pickerState(PickerLeft, PickerTop, PickerBottom, PickerSearchAttr, PickerMarkDirs, entryTable,
+                            MaxEntries, entryCount, pickerSearch);
 
 constexpr std::uint8_t kEnterKey = 0x0D;
 constexpr std::uint8_t kEscKey = 0x1B;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "labelfile/text.h"
+#include "pc/state.h"
 #include "screen/boxes.h"
 #include "screen/console.h"
 #include "screen/fastwrite.h"
@@ -21,6 +22,9 @@ std::uint8_t PickMarkBarAttr = 0;
 PickLayout pickLayout;
 
 namespace {
+
+pc::InitialState pickListState(PickColumns, PickMinRows, PickMaxRows, PickWrapIfAllVisible, PickHideCursor,
+                              PickMarkNext, PickMarkAttr, PickMarkBarAttr, pickLayout);
 
 PickLayout& L = pickLayout;
 

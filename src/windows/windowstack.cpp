@@ -4,6 +4,7 @@
 #include <new>
 
 #include "pc/runtime.h"
+#include "pc/state.h"
 #include "screen/boxes.h"
 #include "screen/console.h"
 #include "screen/fastwrite.h"
@@ -14,6 +15,8 @@ ScreenWindow* CurrentWindow = nullptr;
 WindowNode* windowStack = nullptr;
 
 namespace {
+
+pc::InitialState windowStackState(CurrentWindow, windowStack);
 
 using screen::consoleState;
 

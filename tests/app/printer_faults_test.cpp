@@ -138,22 +138,20 @@ class ConfirmingPrinter : public PrinterDouble {
 };
 
 // A print run on a PC with printer doubles: the screen layer started, LPT1 open, the label
-// in hand empty until the test's fixture sets one; the globals reset afterwards.
+// in hand empty until the test's fixture sets one.
 template <class PortDouble>
-class RunOnDoubles : public ScriptedPcFixture {
+class RunOnDoubles : public PcTest {
  protected:
   void SetUp() override {
-    ScriptedPcFixture::SetUp();
+    PcTest::SetUp();
     host_ = std::make_unique<DoublesHost<PortDouble>>(DriveRoot(), DriveRoot(), Temp().Path());
     pc::SetHost(host_.get());
     screen::ConsoleStart();
     screen::InitScreenLayer();
-    ResetGlobals();
     dialogs::OpenPrinterPort(1);
   }
   void TearDown() override {
-    ResetGlobals();
-    ScriptedPcFixture::TearDown();
+    PcTest::TearDown();
     host_.reset();
   }
   // The label in hand: these lines, as high as they are, no skip.
@@ -167,12 +165,6 @@ class RunOnDoubles : public ScriptedPcFixture {
   DoublesHost<PortDouble>& Doubles() { return *host_; }
 
  private:
-  static void ResetGlobals() {
-    dialogs::printerOutput = {};
-    dialogs::printerNumber = 1;
-    labelfile::labelBlock = {};
-    labelfile::labelSettings = {};
-  }
   std::unique_ptr<DoublesHost<PortDouble>> host_;
 };
 
@@ -403,10 +395,10 @@ TEST_F(ProgramEnd, AbnormalEndsCancelThePrintersNormalEndsCloseThem) {
 
 // ---- With a real command behind the port: its output is complete when the run returns.
 
-class RunEndOnACommand : public ScriptedPcFixture {
+class RunEndOnACommand : public PcTest {
  protected:
   void SetUp() override {
-    ScriptedPcFixture::SetUp();
+    PcTest::SetUp();
     screen::ConsoleStart();
     screen::InitScreenLayer();
     dialogs::printerOutput = {};
@@ -424,7 +416,7 @@ class RunEndOnACommand : public ScriptedPcFixture {
     dialogs::printerOutput = {};
     labelfile::labelBlock = {};
     labelfile::labelSettings = {};
-    ScriptedPcFixture::TearDown();
+    PcTest::TearDown();
   }
 };
 

@@ -22,7 +22,6 @@ class ViewTest : public labeltest::LabelTest {
  protected:
   void SetUp() override {
     LabelTest::SetUp();
-    app::rulerOn = false;
     app::ShowEachLabelRead();
     labelfile::labelFileName = "C:\\LABELS\\STIKR.LBL";
     labelSettings.lineAttributeLetters.fill('D');

@@ -12,6 +12,7 @@
 
 #include "pc/machine.h"
 #include "pc/runtime.h"
+#include "pc/state.h"
 #include "screen/console.h"
 #include "screen/display.h"
 #include "support/scripted_host.h"
@@ -27,9 +28,7 @@ int main(int argc, char** argv) {
   int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 11;
   using Clock = std::chrono::steady_clock;
 
-  pc::ResetMachine();
-  pc::ConfigureVideo(pc::VideoConfig{});
-  pc::ResetHeap();
+  pc::ResetProgramState();
   stikrtest::ScriptedHost host(dir, dir, dir);
   pc::SetHost(&host);
   screen::RefreshVideoState();

@@ -9,6 +9,7 @@
 #include "pc/runtime.h"
 #include "screen/area_fixture.h"
 #include "screen/console.h"
+#include "screen/keyboard.h"
 
 namespace {
 

@@ -8,17 +8,16 @@
 #include "screen/areas.h"
 #include "screen/console.h"
 #include "screen/display.h"
-#include "support/screen_fixture.h"
 #include "support/scripted_host.h"
 
 namespace {
 
 using stikrtest::Screen;
 
-class HelpTest : public stikrtest::ScriptedPcFixture {
+class HelpTest : public stikrtest::PcTest {
  protected:
   void SetUp() override {
-    ScriptedPcFixture::SetUp();
+    PcTest::SetUp();
     screen::ConsoleStart();
     screen::InitScreenLayer();
   }

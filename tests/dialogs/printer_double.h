@@ -13,7 +13,6 @@
 #include "pc/dos.h"
 #include "screen/console.h"
 #include "screen/display.h"
-#include "support/screen_fixture.h"
 #include "support/scripted_host.h"
 
 namespace stikrtest {
@@ -57,16 +56,16 @@ class DoublesHost : public ScriptedHost {
 };
 using PrinterDoubleHost = DoublesHost<PrinterDouble>;
 
-// ScriptedPcFixture with the double host in place of the fixture's own.
-class PrinterDoubleFixture : public ScriptedPcFixture {
+// PcTest with the double host in place of the fixture's own.
+class PrinterDoubleFixture : public PcTest {
  protected:
   void SetUp() override {
-    ScriptedPcFixture::SetUp();
+    PcTest::SetUp();
     doubles_ = std::make_unique<PrinterDoubleHost>(DriveRoot(), DriveRoot(), Temp().Path());
     pc::SetHost(doubles_.get());
   }
   void TearDown() override {
-    ScriptedPcFixture::TearDown();
+    PcTest::TearDown();
     doubles_.reset();
   }
   PrinterDoubleHost& Doubles() { return *doubles_; }
@@ -76,26 +75,14 @@ class PrinterDoubleFixture : public ScriptedPcFixture {
   std::unique_ptr<PrinterDoubleHost> doubles_;
 };
 
-// The screen layer started and the printer port on LPT1, as start-up leaves them; the
-// port's globals go back to their start values for the tests that follow in this process.
+// The screen layer started and the printer port on LPT1, as start-up leaves them.
 class PrinterPortFixture : public PrinterDoubleFixture {
  protected:
   void SetUp() override {
     PrinterDoubleFixture::SetUp();
     screen::ConsoleStart();
     screen::InitScreenLayer();
-    ResetPort();
     dialogs::OpenPrinterPort(1);
-  }
-  void TearDown() override {
-    ResetPort();
-    PrinterDoubleFixture::TearDown();
-  }
-
- private:
-  static void ResetPort() {
-    dialogs::printerOutput = {};
-    dialogs::printerNumber = 1;
   }
 };
 

@@ -7,7 +7,6 @@
 #include "dialogs/titlebox.h"
 #include "screen/console.h"
 #include "screen/display.h"
-#include "support/screen_fixture.h"
 #include "support/scripted_host.h"
 
 namespace {
@@ -55,10 +54,10 @@ std::string BottomRow(const Texts& t) {
   return "\xC8\xCD " + t.hint + " " + Rep(70 - t.hint.size() - x.size(), H) + " " + x + " \xCD\xBC";
 }
 
-class TitleBoxTest : public stikrtest::ScriptedPcFixture {
+class TitleBoxTest : public stikrtest::PcTest {
  protected:
   void SetUp() override {
-    ScriptedPcFixture::SetUp();
+    PcTest::SetUp();
     screen::ConsoleStart();
     screen::InitScreenLayer();
     screen::ClrScr();

@@ -13,6 +13,7 @@
 #include "labelfile/reader.h"
 #include "pc/cp437.h"
 #include "pc/runtime.h"
+#include "pc/state.h"
 #include "screen/console.h"
 #include "support/scripted_host.h"
 
@@ -20,7 +21,6 @@ namespace {
 
 stikrtest::ScriptedPc& Pc() {
   static std::unique_ptr<stikrtest::ScriptedPc> pc = stikrtest::SetUpPc();
-  app::ShowEachLabelRead();
   return *pc;
 }
 
@@ -66,10 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream out(pc.DriveRoot() + "/FUZZ.LBL", std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
-  screen::consoleState = screen::ConsoleState{};
-  labelfile::labelSettings = labelfile::LabelSettings{};
-  labelfile::labelBlock = labelfile::LabelBlock{};
-  labelfile::labelNumber = 0;
+  pc::ResetProgramState();
+  app::ShowEachLabelRead();
   labelfile::labelFileName = "C:\\FUZZ.LBL";
   // The last byte picks the ruler, a typed margin and the character set, so those paths are
   // fuzzed too.

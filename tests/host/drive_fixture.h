@@ -14,39 +14,20 @@
 #include <vector>
 
 #include "host/drive.h"
+#include "support/temp_dir.h"
 
 namespace drivetest {
 
-class TempTree {
+// The temporary directory with the names the drive tests use.
+class TempTree : public stikrtest::TempDir {
  public:
-  TempTree() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "stikr-drive-XXXXXX").string();
-    root_ = mkdtemp(pattern.data());
-  }
-  ~TempTree() {
-    std::error_code ignored;
-    std::filesystem::permissions(root_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(root_, ignored);
-  }
-  TempTree(const TempTree&) = delete;
-  TempTree& operator=(const TempTree&) = delete;
-
-  const std::string& Root() const { return root_; }
+  TempTree() : TempDir("stikr-drive") {}
+  const std::string& Root() const { return TempDir::Path(); }
   std::string Path(const std::string& relative) const {
-    return relative.empty() ? root_ : root_ + "/" + relative;
+    return relative.empty() ? Root() : Root() + "/" + relative;
   }
-  void File(const std::string& relative, const std::string& bytes = "") const {
-    std::filesystem::create_directories(std::filesystem::path(Path(relative)).parent_path());
-    std::ofstream(Path(relative), std::ios::binary) << bytes;
-  }
-  void Dir(const std::string& relative) const {
-    std::filesystem::create_directories(Path(relative));
-  }
-  void Remove(const std::string& relative) const { std::filesystem::remove_all(Path(relative)); }
-
- private:
-  std::string root_;
+  void File(const std::string& relative, const std::string& bytes = "") const { Write(relative, bytes); }
+  void Dir(const std::string& relative) const { MakeDir(relative); }
 };
 
 // All names a search yields, sorted, or the error code of its find-first as "#N".

@@ -159,13 +159,13 @@ const std::vector<File>& Files() {
 TEST_F(BadInputTest, ShortReadsGiveTheSameLabels) {
   for (const auto& [what, bytes, labels] : Files()) {
     SCOPED_TRACE(what);
-    labeltest::ResetLabelState();
+    ResetProgram();
     std::string whole = Transcript(bytes);
     EXPECT_EQ(std::count(whole.begin(), whole.end(), '\n'), labels + 1) << whole;
     for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{159},
                               std::size_t{4095}}) {
       SCOPED_TRACE("reads of at most " + std::to_string(chunk) + " bytes");
-      labeltest::ResetLabelState();
+      ResetProgram();
       Drive().chunk = chunk;
       EXPECT_EQ(Transcript(bytes), whole);
       Drive().chunk = SIZE_MAX;
@@ -193,8 +193,7 @@ TEST_F(BadInputTest, AFailedReadEndsWithTheRunTimeReport) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    labeltest::ResetLabelState();
-    Shown().clear();
+    ResetProgram();
     Drive().failAfter = SIZE_MAX;
     Drive().delivered = 0;
     Open(c.bytes);
@@ -232,7 +231,7 @@ TEST_F(BadInputTest, WhatIsNoRegularFileIsNotFound) {
   ASSERT_EQ(symlink("/dev/null", (root + "/DEVICE.LBL").c_str()), 0);
   for (const char* name : {"C:\\FOLDER.LBL", "C:\\PIPE.LBL", "C:\\DEVICE.LBL"}) {
     SCOPED_TRACE(name);
-    labeltest::ResetLabelState();
+    ResetProgram();
     EXPECT_EQ(ExitCodeOf([&] { labelfile::OpenLabelFile(pc::String(name)); }), 2);
     EXPECT_EQ(Row(7), std::string(name) + " not found in current drive/directory/path");
     EXPECT_FALSE(labelfile::labelFile.open);

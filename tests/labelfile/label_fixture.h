@@ -1,5 +1,6 @@
-// The fixture of the label file tests: the scripted PC with the label file language's
-// program-wide state reset, and small helpers for files, the screen and fatal ends.
+// The fixture of the label file tests: the scripted PC, a hook that records the labels the
+// reader would have the application show, and small helpers for files, the screen and
+// fatal ends.
 #pragma once
 
 #include <cctype>
@@ -10,25 +11,24 @@
 
 #include "labelfile/commands.h"
 #include "labelfile/reader.h"
-#include "support/screen_fixture.h"
-#include "support/screen_fixture.h"
+#include "pc/state.h"
+#include "support/scripted_host.h"
 
 namespace labeltest {
 
-inline void ResetLabelState() {
-  labelfile::CloseLabelFile();
-  labelfile::labelFile = pc::TextFile{};
-  labelfile::labelSettings = labelfile::LabelSettings{};
-  labelfile::labelBlock = labelfile::LabelBlock{};
-  labelfile::labelNumber = 0;
-  labelfile::labelFileName = "";
-}
-
-class LabelTest : public stikrtest::ScriptedPcFixture {
+class LabelTest : public stikrtest::PcTest {
  protected:
   void SetUp() override {
-    ScriptedPcFixture::SetUp();
-    ResetLabelState();
+    PcTest::SetUp();
+    RecordShownLabels();
+  }
+  // The program's state as at start again, within one test (the host stays).
+  static void ResetProgram() {
+    labelfile::CloseLabelFile();
+    pc::ResetProgramState();
+    RecordShownLabels();
+  }
+  static void RecordShownLabels() {
     Shown().clear();
     labelfile::SetLabelReadHook([] { Shown().push_back(labelfile::labelNumber); });
   }
@@ -45,7 +45,7 @@ class LabelTest : public stikrtest::ScriptedPcFixture {
   void TearDown() override {
     labelfile::CloseLabelFile();
     labelfile::SetLabelReadHook(nullptr);
-    ScriptedPcFixture::TearDown();
+    PcTest::TearDown();
   }
 
   // Writes a file in the root of drive C: and gives its DOS name.

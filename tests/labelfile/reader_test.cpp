@@ -10,6 +10,8 @@
 
 #include "labelfile/commands.h"
 #include "labelfile/label_fixture.h"
+#include "pc/state.h"
+#include "screen/console.h"
 
 // Counts allocations made while a test asks for it: reading a label must make none.
 namespace {
@@ -292,6 +294,30 @@ TEST_F(ReaderTest, ReadingALabelAllocatesNothing) {
   countAllocations = false;
   EXPECT_EQ(read, 199);
   EXPECT_EQ(allocations, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The one reset puts the label file layer back as at start, with the layers below it.
+TEST_F(ReaderTest, TheProgramResetEmptiesTheLabelFileState) {
+  Open("@L3\r\n@M9\r\nAnn\r\n\r\nBob\r\n");
+  labelfile::ReadNextLabel();
+  screen::consoleState.textAttribute = 0x1E;
+  labelfile::CloseLabelFile();
+  pc::ResetProgramState();
+  EXPECT_EQ(labelfile::labelFileName.str(), "");
+  EXPECT_FALSE(labelfile::labelFile.open);
+  EXPECT_EQ(labelNumber, 0);
+  EXPECT_EQ(labelBlock.lineCount, 0);
+  EXPECT_EQ(labelBlock.lines[0].str(), "");
+  EXPECT_EQ(labelSettings.labelHeight, labelfile::LabelSettings{}.labelHeight);
+  EXPECT_EQ(labelSettings.leftMargin, 0);
+  EXPECT_EQ(screen::consoleState.textAttribute, screen::ConsoleState{}.textAttribute);
+  Open("Cy\r\n");
+  labelfile::ReadNextLabel();
+  EXPECT_EQ(Shown(), std::vector<std::uint16_t>{1}) << "the hook is gone with the reset";
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include "pc/machine.h"
 #include "screen/console.h"
-#include "support/screen_fixture.h"
+#include "support/scripted_host.h"
 
 namespace areatest {
 
@@ -40,10 +40,10 @@ inline std::pair<int, int> ShownCursor() {
   return {cell % d.columns + 1, cell / d.columns + 1};
 }
 
-class AreasTest : public stikrtest::ScriptedPcFixture {
+class AreasTest : public stikrtest::PcTest {
  protected:
   void SetUp() override {
-    stikrtest::ScriptedPcFixture::SetUp();
+    stikrtest::PcTest::SetUp();
     screen::ConsoleStart();
     screen::consoleState.textAttribute = 0x07;
   }

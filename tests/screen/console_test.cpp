@@ -8,7 +8,6 @@
 
 #include "pc/machine.h"
 #include "screen/keyboard.h"
-#include "support/screen_fixture.h"
 #include "support/scripted_host.h"
 
 namespace {
@@ -51,10 +50,10 @@ void FillScreen(std::uint8_t ch = '#', std::uint8_t attr = 0x1E) {
   }
 }
 
-class ConsoleTest : public stikrtest::ScriptedPcFixture {
+class ConsoleTest : public stikrtest::PcTest {
  protected:
   void SetUp() override {
-    stikrtest::ScriptedPcFixture::SetUp();
+    stikrtest::PcTest::SetUp();
     ConsoleStart();
     consoleState.textAttribute = 0x07;
   }

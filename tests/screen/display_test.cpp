@@ -9,7 +9,6 @@
 #include "pc/runtime.h"
 #include "screen/console.h"
 #include "screen/keyboard.h"
-#include "support/screen_fixture.h"
 #include "support/scripted_host.h"
 
 namespace {
@@ -42,10 +41,10 @@ void PutSignature(Rom rom) {
   }
 }
 
-class DisplayTest : public stikrtest::ScriptedPcFixture {
+class DisplayTest : public stikrtest::PcTest {
  protected:
   void SetUp() override {
-    stikrtest::ScriptedPcFixture::SetUp();
+    stikrtest::PcTest::SetUp();
   }
   void Start(const pc::VideoConfig& config, Rom rom = Rom::None) {
     pc::ConfigureVideo(config);

@@ -7,17 +7,16 @@
 
 #include "pc/machine.h"
 #include "pc/runtime.h"
-#include "support/screen_fixture.h"
 #include "support/scripted_host.h"
 
 namespace {
 
 using namespace screen;
 
-class KeyboardTest : public stikrtest::ScriptedPcFixture {
+class KeyboardTest : public stikrtest::PcTest {
  protected:
   void SetUp() override {
-    stikrtest::ScriptedPcFixture::SetUp();
+    stikrtest::PcTest::SetUp();
   }
   void Type(std::initializer_list<std::uint16_t> keys) {
     for (std::uint16_t k : keys) pc::PushKey(k);

@@ -8,7 +8,6 @@
 #include "pc/machine.h"
 #include "screen/console.h"
 #include "screen/keyboard.h"
-#include "support/screen_fixture.h"
 #include "support/scripted_host.h"
 
 namespace {
@@ -34,10 +33,10 @@ std::string RowAttrs(int row, int from, int to) {
   return s;
 }
 
-class MarkupTest : public stikrtest::ScriptedPcFixture {
+class MarkupTest : public stikrtest::PcTest {
  protected:
   void SetUp() override {
-    stikrtest::ScriptedPcFixture::SetUp();
+    stikrtest::PcTest::SetUp();
     ConsoleStart();
     consoleState.textAttribute = 0x07;
   }

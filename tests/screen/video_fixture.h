@@ -6,12 +6,11 @@
 
 #include "pc/machine.h"
 #include "screen/display.h"
-#include "support/screen_fixture.h"
 #include "support/scripted_host.h"
 
 namespace stikrtest {
 
-class VideoFixture : public ScriptedPcFixture {
+class VideoFixture : public PcTest {
  protected:
   void UseVideo(pc::VideoConfig config) {
     pc::ConfigureVideo(config);

@@ -19,6 +19,7 @@
 #include "app/keyloop.h"
 #include "pc/cp437.h"
 #include "pc/runtime.h"
+#include "pc/state.h"
 
 namespace stikrtest {
 
@@ -219,11 +220,10 @@ ProgramRun::Spec Unpack(std::string bytes) {
   host.OnKeyWait([&screens] { screens.push_back(Screen::Capture()); });
 
   pc::SetHost(nullptr);
-  pc::ResetMachine();
+  pc::ResetProgramState();
   pc::ConfigureVideo(spec.video);
   pc::SetTextCharset(CharsetOfEnvironment());
   pc::ResetHeap(spec.heapBytes);
-  pc::ResetExitProcs();
   std::vector<std::string> argStore{"C:\\STIKR.EXE"};
   argStore.insert(argStore.end(), spec.args.begin(), spec.args.end());
   std::vector<const char*> argv;

@@ -16,9 +16,9 @@
 //
 // Each Run() forks, from a process forked before the first test ran, so the program's
 // globals are at their initial values even when unit tests in the same binary changed them.
-// The child installs a ScriptedHost over the run's directory, powers the PC on afresh
-// (memory, video, heap, exit procedures; program globals are not touched), sets the command
-// line and runs the entry point. It ends at a Halt (EndedBy::Halt), when the entry point
+// The child installs a ScriptedHost over the run's directory, powers the PC on afresh with
+// the program's state reset (pc::ResetProgramState), sets the command line and runs the
+// entry point. It ends at a Halt (EndedBy::Halt), when the entry point
 // returns (EndedBy::Returned; the exit procedures then run as after the real main), when
 // the program waits for a key the script does not have (EndedBy::ScriptExhausted), by a
 // crash (EndedBy::Crashed) or after the time-out (EndedBy::Timeout, the child is killed).

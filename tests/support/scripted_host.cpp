@@ -1,7 +1,5 @@
 #include "support/scripted_host.h"
 
-#include <stdlib.h>  // mkdtemp
-
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -11,6 +9,7 @@
 #include "host/charset.h"
 #include "host/drive.h"
 #include "host/printer.h"
+#include "pc/state.h"
 
 namespace stikrtest {
 
@@ -161,45 +160,6 @@ std::vector<std::string> Screen::Highlighted(int row, std::uint8_t normal) const
   return texts;
 }
 
-// ---- TempDir.
-
-TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/stikr-test-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("cannot make a temporary directory");
-  path_ = buffer.data();
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
-
-std::string TempDir::operator/(std::string_view relative) const {
-  return (fs::path(path_) / fs::path(relative)).string();
-}
-
-void TempDir::Write(std::string_view relative, std::string_view bytes) const {
-  fs::path file = fs::path(path_) / fs::path(relative);
-  fs::create_directories(file.parent_path());
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + file.string());
-}
-
-void TempDir::MakeDir(std::string_view relative) const { fs::create_directories(fs::path(path_) / relative); }
-
-std::string TempDir::Read(std::string_view relative) const {
-  std::ifstream in(fs::path(path_) / fs::path(relative), std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-bool TempDir::Exists(std::string_view relative) const { return fs::exists(fs::path(path_) / relative); }
-
 // ---- ScriptedHost.
 
 ScriptedHost::ScriptedHost(std::string driveRoot, std::string cwd, std::string printerDir)
@@ -301,10 +261,7 @@ pc::TextCharset CharsetOfEnvironment() {
 
 ScriptedPc::ScriptedPc() {
   pc::SetHost(nullptr);
-  pc::ResetMachine();
-  pc::ConfigureVideo(pc::VideoConfig{});
-  pc::ResetHeap();
-  pc::ResetExitProcs();
+  pc::ResetProgramState();
   const char* argv[] = {"C:\\STIKR.EXE"};
   pc::SetCommandLine(1, argv);
   fs::create_directories(DriveRoot());

@@ -36,6 +36,7 @@
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "pc/runtime.h"
+#include "support/temp_dir.h"
 
 namespace stikrtest {
 
@@ -115,24 +116,6 @@ struct Screen {
   std::vector<std::string> Highlighted(int row, std::uint8_t normal = 0x07) const;
 };
 
-// ---- Temporary directory, removed with everything in it.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& Path() const { return path_; }
-  std::string operator/(std::string_view relative) const;
-  void Write(std::string_view relative, std::string_view bytes) const;  // creates parents
-  void MakeDir(std::string_view relative) const;
-  std::string Read(std::string_view relative) const;  // empty if missing
-  bool Exists(std::string_view relative) const;
-
- private:
-  std::string path_;
-};
-
 // ---- The scripted host.
 class ScriptedHost : public pc::Host {
  public:
@@ -193,8 +176,9 @@ void ThrowHaltSignal(int exitCode);
 // main refuses before the program starts reads as the default here.
 pc::TextCharset CharsetOfEnvironment();
 
-// ---- Fixtures. PcTest: the machine reset to a VGA in mode 3, 80 x 25, an empty 256 KiB
-// heap, no exit procedures, the command line "STIKR.EXE", a scripted host over a temporary
+// ---- Fixtures. PcTest: the program's state reset (pc::ResetProgramState: the machine a VGA
+// in mode 3, 80 x 25, an empty 256 KiB heap, no exit procedures, and every module linked in
+// as at start), the command line "STIKR.EXE", a scripted host over a temporary
 // directory (drive root TempRoot(), printers beside it), and Halt throwing pc::HaltSignal.
 // ScriptedPc does the same outside gtest fixtures; its destructor takes the host away.
 class ScriptedPc {

@@ -16,7 +16,6 @@
 #include "screen/areas.h"
 #include "screen/console.h"
 #include "screen/display.h"
-#include "support/screen_fixture.h"
 #include "support/scripted_host.h"
 #include "windows/fileselect.h"
 #include "windows/picklist.h"
@@ -35,17 +34,17 @@ struct Listing {
   int bottom = 0;
 };
 
-class PickerTest : public stikrtest::ScriptedPcFixture {
+class PickerTest : public stikrtest::PcTest {
  protected:
   void SetUp() override {
-    stikrtest::ScriptedPcFixture::SetUp();
+    stikrtest::PcTest::SetUp();
     screen::RefreshVideoState();
     windows::InitWindowStack();
     WatchKeyWaits(Host());
   }
   void TearDown() override {
     pc::SetHost(&Host());
-    stikrtest::ScriptedPcFixture::TearDown();
+    stikrtest::PcTest::TearDown();
   }
   void Dir(const std::string& relative) { fs::create_directories(DriveRoot() + "/" + relative); }
   // Makes the host directory (relative to C:\) the current directory.

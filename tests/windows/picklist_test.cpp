@@ -12,7 +12,6 @@
 #include "screen/console.h"
 #include "screen/display.h"
 #include "screen/fastwrite.h"
-#include "support/screen_fixture.h"
 #include "support/scripted_host.h"
 #include "windows/windowstack.h"
 
@@ -30,10 +29,10 @@ pc::String Item(std::uint16_t i) {
   return pc::String("item" + std::to_string(i));
 }
 
-class PickListTest : public stikrtest::ScriptedPcFixture {
+class PickListTest : public stikrtest::PcTest {
  protected:
   void SetUp() override {
-    stikrtest::ScriptedPcFixture::SetUp();
+    stikrtest::PcTest::SetUp();
     screen::RefreshVideoState();
     windows::InitWindowStack();
     screen::FrameChars = {0xC9, 0xC8, 0xBB, 0xBC, 0xCD, 0xBA};
@@ -61,7 +60,7 @@ class PickListTest : public stikrtest::ScriptedPcFixture {
   void TearDown() override {
     windows::PickColumns = 1;
     windows::PickMarkAttr = windows::PickMarkBarAttr = 0;
-    stikrtest::ScriptedPcFixture::TearDown();
+    stikrtest::PcTest::TearDown();
   }
   // A framed list at (10, 3)-(52, 23): a text area of 41 columns and 19 rows.
   bool Run(std::uint16_t n, std::uint16_t& cur, std::uint8_t& key, bool framed = true) {

@@ -12,7 +12,6 @@
 #include "screen/console.h"
 #include "screen/display.h"
 #include "screen/fastwrite.h"
-#include "support/screen_fixture.h"
 #include "support/scripted_host.h"
 
 namespace {
@@ -34,10 +33,10 @@ struct Snapshot {
   bool operator==(const Snapshot&) const = default;
 };
 
-class WindowStackTest : public stikrtest::ScriptedPcFixture {
+class WindowStackTest : public stikrtest::PcTest {
  protected:
   void SetUp() override {
-    stikrtest::ScriptedPcFixture::SetUp();
+    stikrtest::PcTest::SetUp();
     UseVideo({});
     screen::FrameChars = kDouble;
     windows::InitWindowStack();
