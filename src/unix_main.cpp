@@ -12,6 +12,7 @@
 #include "host/drive.h"
 #include "host/linux_host.h"
 #include "pc/cp437.h"
+#include "pc/exitcodes.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "pc/runtime.h"
@@ -105,13 +106,13 @@ int RunProgram(const std::vector<const char*>& arguments) {
   std::string error, cwd;
   if (!host::HostWorkingDirectory(cwd)) {
     std::fprintf(stderr, "stikr: %s\n", host::kNoWorkingDirectory);
-    return 1;
+    return pc::exitcode::kRefused;
   }
   if (!TakeCharsetSetting()) return 1;
   terminalHost = host::LinuxHost::Open(error);
   if (!terminalHost) {
     std::fprintf(stderr, "stikr: %s\n", error.c_str());
-    return 1;
+    return pc::exitcode::kRefused;
   }
   pc::SetHost(terminalHost.get());
   pc::ConfigureVideo(terminalHost->VideoConfiguration());
@@ -134,12 +135,12 @@ int main(int argc, char** argv) {
   std::vector<const char*> arguments(argv, argv + argc);
   switch (OptionOf(argc, argv)) {
     case Option::Help:
-      return Answers(kHelp) ? 0 : 1;
+      return Answers(kHelp) ? pc::exitcode::kSuccess : pc::exitcode::kRefused;
     case Option::Version:
-      return Answers(kVersion) ? 0 : 1;
+      return Answers(kVersion) ? pc::exitcode::kSuccess : pc::exitcode::kRefused;
     case Option::Unknown:
       std::fprintf(stderr, "stikr: unknown option '%s' (see 'stikr --help')\n", argv[1]);
-      return 1;
+      return pc::exitcode::kRefused;
     case Option::EndOfOptions:
       arguments.erase(arguments.begin() + 1);
       break;

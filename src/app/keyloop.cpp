@@ -27,7 +27,6 @@ namespace {
 constexpr char kDefaultLabelFile[] = "Stikr.LBL";
 constexpr char kAllFiles[] = "*.*";
 constexpr std::size_t kMaxFileName = 79;
-constexpr int kSelectionAborted = 27;
 
 // The two lines of command-line help under the title box; off in the standard build.
 constexpr bool kShowSyntax = false;
@@ -85,7 +84,7 @@ void LocateLabelFile() {
   if (code == 0) {
     locatedName = name;
     labelfile::labelFileName = name;
-  } else if (code == kSelectionAborted) {
+  } else if (code == windows::kPickAborted) {
     reports::ReportSelectionFailure(message);
   } else {
     reports::ReportFileNotFound(spec);

@@ -8,6 +8,8 @@
 #include "dialogs/printmenu.h"
 #include "labelfile/commands.h"
 #include "labelfile/reader.h"
+#include "labelfile/text.h"
+#include "pc/ascii.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "screen/areas.h"
@@ -134,10 +136,8 @@ void ShowStoppedNotice() {
 }
 
 pc::String StatusText(std::int16_t count) {
-  char number[8];
-  std::snprintf(number, sizeof number, "%3d", static_cast<int>(count));
   pc::String text = "Printing ";
-  text += number;
+  text += labelfile::PadLeft(pc::Decimal(count), ' ', 3);
   text += " label(s) - \\!Esc\\! to exit";
   return text;
 }

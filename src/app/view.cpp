@@ -9,6 +9,7 @@
 #include "dialogs/commandbar.h"
 #include "labelfile/commands.h"
 #include "labelfile/reader.h"
+#include "pc/ascii.h"
 #include "screen/areas.h"
 #include "screen/console.h"
 #include "screen/markup.h"
@@ -65,26 +66,13 @@ void WriteFieldName(std::string_view name) {
   screen::ReverseVideoOff();
 }
 
-void AppendNumber(pc::String& text, long value) {
-  char digits[24];
-  std::size_t n = 0;
-  bool negative = value < 0;
-  unsigned long magnitude = negative ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-  do {
-    digits[n++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (negative) text += '-';
-  while (n > 0) text += digits[--n];
-}
-
 // A field's value: a blank, the number and, unless it is the last field, four blanks.
 void WriteFieldValue(long value, long second = -1) {
   pc::String text = " ";
-  AppendNumber(text, value);
+  text += pc::Decimal(value);
   if (second >= 0) {
     text += '/';
-    AppendNumber(text, second);
+    text += pc::Decimal(second);
   }
   text += "    ";
   screen::Write(text);

@@ -71,7 +71,7 @@ void OpenPrinterPort(std::uint8_t n) {
 
 bool PrinterReady(std::uint8_t n) {
   std::uint8_t status = pc::PrinterStatus(static_cast<std::uint8_t>(n - 1));
-  return (status & PrinterReadyMask) == PrinterReadyValue;
+  return pc::PrinterStatusReady(status);
 }
 
 bool CheckPrinter(std::uint8_t n) {

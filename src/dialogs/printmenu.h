@@ -10,11 +10,6 @@ namespace dialogs {
 extern std::uint8_t printerNumber;   // 1..3: the port in use
 extern pc::TextOutput printerOutput; // open on "LPT" and printerNumber
 
-// Status bits that count for readiness, and their value when the printer is ready:
-// not busy and selected; no paper-out, no error, no time-out.
-constexpr std::uint8_t PrinterReadyMask = 0xB9;
-constexpr std::uint8_t PrinterReadyValue = 0x90;
-
 // Number of copies to print, 0..999; 0 prints nothing.
 std::int16_t PrintMenu();
 void AskPrinterNumber();

@@ -15,6 +15,7 @@
 #include "host/clock.h"
 #include "host/drive_names.h"
 #include "host/open_files.h"
+#include "pc/ascii.h"
 #include "pc/cp437.h"
 
 namespace host {
@@ -340,7 +341,7 @@ class LinuxDrive final : public pc::DosDrive {
     for (std::size_t i = 0; i < parts.size(); ++i) {
       const HostEntry* entry = nullptr;
       Listing listing;
-      if (resolving && !HasWildcards(parts[i])) {
+      if (resolving && !pc::HasWildcards(parts[i])) {
         listing = ReadListing(dir);
         entry = FindEntry(listing, parts[i]);
       }
@@ -415,7 +416,7 @@ int LinuxDrive::Collect(const std::string& hostDir, bool isRoot, const std::stri
   if (listing.error != pc::kDosOk) return listing.error;
   DosKey pattern;
   bool wellFormed = MakePattern(last, pattern);
-  bool wild = HasWildcards(last);
+  bool wild = pc::HasWildcards(last);
   if (wild && !wellFormed) return pc::kDosFileNotFound;
   auto add = [&](const std::string& dosName, const std::string& path, bool dotfile,
                  unsigned char type) { candidates_.push_back({dosName, path, dotfile, type}); };
@@ -508,7 +509,7 @@ pc::String DosArgument(pc::DosDrive& drive, std::string_view hostArgument) {
     if (resolving && !part.empty() && part != "." && part != "..") {
       pc::SearchRec rec;
       std::string spec = out + part;
-      resolving = !HasWildcards(part) && spec.size() <= pc::String::capacity &&
+      resolving = !pc::HasWildcards(part) && spec.size() <= pc::String::capacity &&
                   drive.FindFirst(pc::String(spec), kAnyEntry, rec) == pc::kDosOk;
       if (resolving) part = rec.name.str();
     }

@@ -1,4 +1,5 @@
 #include "host/drive_names.h"
+#include "pc/ascii.h"
 
 #include <cstring>
 #include <unordered_map>
@@ -10,14 +11,13 @@ namespace {
 
 bool IsAsciiNameChar(std::uint8_t c) { return c < 0x80 && IsDosNameChar(c); }
 
-char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The valid characters of `text`, in capitals, at most `limit` of them.
 std::string ValidCharacters(std::string_view text, std::size_t limit) {
   std::string out;
   for (char c : text) {
     if (out.size() == limit) break;
-    if (IsAsciiNameChar(static_cast<std::uint8_t>(c))) out.push_back(UpperChar(c));
+    if (IsAsciiNameChar(static_cast<std::uint8_t>(c))) out.push_back(pc::UpperAscii(c));
   }
   return out;
 }
@@ -58,7 +58,7 @@ void FillField(std::string_view part, char* field, std::size_t width) {
       std::memset(field + i, '?', width - i);
       return;
     }
-    field[i] = UpperChar(part[i]);
+    field[i] = pc::UpperAscii(part[i]);
   }
 }
 
@@ -87,7 +87,7 @@ bool IsShortName(std::string_view name) {
 
 std::string UpperAscii(std::string_view text) {
   std::string out(text);
-  for (char& c : out) c = UpperChar(c);
+  for (char& c : out) c = pc::UpperAscii(c);
   return out;
 }
 
@@ -129,10 +129,10 @@ DosKey NameKey(std::string_view dosName) {
   }
   std::size_t dot = dosName.find('.');
   std::string_view base = dosName.substr(0, dot);
-  for (std::size_t i = 0; i < base.size() && i < 8; ++i) key[i] = UpperChar(base[i]);
+  for (std::size_t i = 0; i < base.size() && i < 8; ++i) key[i] = pc::UpperAscii(base[i]);
   if (dot != std::string_view::npos) {
     std::string_view ext = dosName.substr(dot + 1);
-    for (std::size_t i = 0; i < ext.size() && i < 3; ++i) key[8 + i] = UpperChar(ext[i]);
+    for (std::size_t i = 0; i < ext.size() && i < 3; ++i) key[8 + i] = pc::UpperAscii(ext[i]);
   }
   return key;
 }
@@ -164,10 +164,6 @@ bool PatternMatches(const DosKey& pattern, const DosKey& name) {
   return true;
 }
 
-bool HasWildcards(std::string_view text) {
-  return text.find_first_of("*?") != std::string_view::npos;
-}
-
 pc::String ExpandDosPath(const pc::String& path, std::string_view currentDir) {
   std::string text = path.str();
   for (char& c : text) {
@@ -177,7 +173,7 @@ pc::String ExpandDosPath(const pc::String& path, std::string_view currentDir) {
   char drive = currentDrive;
   std::string_view rest = text;
   if (text.size() >= 2 && text[1] == ':') {
-    drive = UpperChar(text[0]);
+    drive = pc::UpperAscii(text[0]);
     rest = std::string_view(text).substr(2);
   }
   std::string full;

@@ -44,7 +44,6 @@ bool MakePattern(std::string_view component, DosKey& pattern);
 // "?" matches any character or a padding blank; every other character must be equal.
 bool PatternMatches(const DosKey& pattern, const DosKey& name);
 
-bool HasWildcards(std::string_view text);
 
 // Full path expansion as DOS does it. currentDir is the current directory of the current
 // drive in DOS form ("C:\HOME\ANN"); another drive's current directory is its root.

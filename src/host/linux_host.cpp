@@ -15,6 +15,7 @@
 #include "host/drive.h"
 #include "host/printer.h"
 #include "host/signals.h"
+#include "pc/exitcodes.h"
 #include "pc/runtime.h"
 
 namespace host {
@@ -105,7 +106,7 @@ void LinuxHost::HandleSignals() {
     ++pushed_;
   }
   int end = signals.terminateSignal != 0 ? signals.terminateSignal : keys_.HungUp() ? SIGHUP : 0;
-  if (end != 0) pc::Halt(128 + end);
+  if (end != 0) pc::Halt(pc::exitcode::kSignalBase + end);
 }
 
 // Waiting blocks until a key or a signal comes, unless a printer target is open (it is

@@ -22,6 +22,7 @@
 
 #include "host/clock.h"
 #include "host/open_files.h"
+#include "pc/exitcodes.h"
 
 extern char** environ;
 
@@ -30,14 +31,12 @@ namespace host {
 namespace {
 
 constexpr std::uint64_t kIdleCloseMs = 2000;
-constexpr int kFileWriteError = 101;
-constexpr int kDeviceWriteError = 160;
-constexpr std::uint8_t kStatusReady = 0x90;   // not busy, selected
+constexpr int kFileWriteError = pc::exitcode::kDiskWriteError;
+constexpr int kDeviceWriteError = pc::exitcode::kDeviceWriteFault;
+constexpr std::uint8_t kStatusReady = pc::kPrinterReady;
 constexpr std::uint8_t kStatusBusy = 0x10;    // selected, busy
 constexpr std::uint8_t kStatusTimeOut = 0x01;
 constexpr std::uint8_t kStatusIoError = 0x08;
-// The bits the readiness test of the print menu looks at.
-constexpr std::uint8_t kReadyMask = 0xB9;
 
 // What a slow command has not read yet is a few labels at most, so a run that Esc ended is
 // not held up long by bytes still on their way.
@@ -184,7 +183,7 @@ class PrinterPort final : public pc::PrinterDevice {
       if (!Adopt(fd)) return kStatusTimeOut;
     }
     std::uint8_t status = kind_ == Kind::File ? kStatusReady : DeviceStatusToBios(AskDriver());
-    if ((status & kReadyMask) != kStatusReady) CloseTarget(false);
+    if (!pc::PrinterStatusReady(status)) CloseTarget(false);
     return status;
   }
 

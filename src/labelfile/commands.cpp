@@ -4,6 +4,7 @@
 
 #include "labelfile/reader.h"
 #include "labelfile/text.h"
+#include "pc/exitcodes.h"
 #include "pc/runtime.h"
 #include "pc/state.h"
 
@@ -24,7 +25,7 @@ constexpr std::string_view kAttributeLetters = "HWDNBECSIU";
   message += std::to_string(low);
   message += " through ";
   message += std::to_string(high);
-  ReportCommandError(3, message, line);
+  ReportCommandError(pc::exitcode::kCommandRange, message, line);
 }
 
 // L, M and S: a number within the command's range, stored in its field.
@@ -33,7 +34,7 @@ std::int32_t NumericParameter(const pc::String& parameter, std::int32_t low, std
   std::int32_t value = 0;
   int code = ParseNumberInRange(parameter, low, high, value);
   if (code == -1) NumberRangeError(low, high, line);
-  if (code != 0) ReportCommandError(4, "Illegal char(s) - use only digits 0..9", line);
+  if (code != 0) ReportCommandError(pc::exitcode::kCommandIllegal, "Illegal char(s) - use only digits 0..9", line);
   return value;
 }
 
@@ -56,7 +57,7 @@ void ExecuteColumnCommand(const pc::String& line) {
   std::size_t first = 0;
   while (first < line.size() && line[first] == '@') ++first;
   pc::String rest = UpperCase(RemoveBlanks(line.substr(first)));
-  if (rest.size() < 2) ReportCommandError(5, "Missing parameters", line);
+  if (rest.size() < 2) ReportCommandError(pc::exitcode::kCommandMissing, "Missing parameters", line);
   pc::String parameter = rest.substr(1);
   switch (rest[0]) {
     case 'A':
@@ -74,7 +75,7 @@ void ExecuteColumnCommand(const pc::String& line) {
       labelSettings.skipLines = static_cast<std::uint8_t>(NumericParameter(parameter, 0, 99, line));
       break;
     default:
-      ReportCommandError(4, "Legal @cmds are A, L, M, S", line);
+      ReportCommandError(pc::exitcode::kCommandIllegal, "Legal @cmds are A, L, M, S", line);
   }
 }
 
@@ -93,7 +94,7 @@ void SetLineAttributes(const pc::String& letters, const pc::String& commandLine)
   for (std::size_t i = 0; i < count; ++i) {
     std::size_t entry = kAttributeLetters.find(static_cast<char>(letters[i]));
     if (entry == std::string_view::npos) {
-      ReportCommandError(4, "Legal chars after \"@A\" are HWDNBECSIU", commandLine);
+      ReportCommandError(pc::exitcode::kCommandIllegal, "Legal chars after \"@A\" are HWDNBECSIU", commandLine);
     }
     labelSettings.lineAttributeLetters[i] = letters[i];
     labelSettings.lineAttributeCodes[i] = PrinterAttributeTable[entry].codes;

@@ -164,17 +164,8 @@ std::uint8_t ReadLine(Line& line) {
 }
 
 const std::uint8_t* FindByte(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t c) {
-  if constexpr (std::endian::native == std::endian::little) {
-    const std::uint64_t pattern = 0x0101010101010101ULL * c;
-    while (to - from >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, from, 8);
-      if (std::uint64_t hits = ZeroBytes(word ^ pattern)) return from + std::countr_zero(hits) / 8;
-      from += 8;
-    }
-  }
-  while (from < to && *from != c) ++from;
-  return from;
+  const void* hit = std::memchr(from, c, static_cast<std::size_t>(to - from));
+  return hit != nullptr ? static_cast<const std::uint8_t*>(hit) : to;
 }
 
 }  // namespace labelfile

@@ -26,7 +26,7 @@ void StartLines();
 // a character's stand-in ("..." for an ellipsis).
 std::uint8_t ReadLine(Line& line);
 
-// The first `c` in [from, to), or `to`; eight bytes at a time.
+// The first `c` in [from, to), or `to` (libc's memchr).
 const std::uint8_t* FindByte(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t c);
 
 }  // namespace labelfile

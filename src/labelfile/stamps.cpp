@@ -5,24 +5,15 @@
 #include <string_view>
 
 #include "labelfile/text.h"
+#include "pc/ascii.h"
 #include "pc/dos.h"
 
 namespace labelfile {
 
 namespace {
 
-pc::String Decimal(unsigned n) {
-  char digits[12];
-  std::size_t i = sizeof digits;
-  do {
-    digits[--i] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  return pc::String(std::string_view(digits + i, sizeof digits - i));
-}
-
 // Decimal, right-aligned in two characters with a leading space below 10.
-pc::String TwoWide(unsigned n) { return PadLeft(Decimal(n), ' ', 2); }
+pc::String TwoWide(unsigned n) { return PadLeft(pc::Decimal(n), ' ', 2); }
 
 }  // namespace
 
@@ -40,7 +31,7 @@ pc::String DateStamp(int style) {
   std::uint16_t year = 0;
   std::uint8_t month = 0, day = 0, dayOfWeek = 0;
   pc::GetDate(year, month, day, dayOfWeek);
-  pc::String longYear = Decimal(year);
+  pc::String longYear = pc::Decimal(year);
   pc::String shortYear = longYear.substr(2, 2);
   pc::String result;
   switch (style) {

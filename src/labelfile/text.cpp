@@ -1,11 +1,12 @@
 #include "labelfile/text.h"
+#include "pc/ascii.h"
 
 namespace labelfile {
 
 pc::String UpperCase(const pc::String& s) {
   pc::String result(s);
   for (std::size_t i = 0; i < result.size(); ++i) {
-    if (result[i] >= 'a' && result[i] <= 'z') result[i] = static_cast<std::uint8_t>(result[i] - 'a' + 'A');
+    result[i] = pc::UpperAscii(result[i]);
   }
   return result;
 }

@@ -1,5 +1,7 @@
 #include "pc/dos.h"
 
+#include "pc/ascii.h"
+#include "pc/exitcodes.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "pc/runtime.h"
@@ -9,8 +11,8 @@ namespace pc {
 
 namespace {
 
-constexpr int kDiskReadError = 100;
-constexpr int kFileNotOpen = 103;
+using exitcode::kDiskReadError;
+using exitcode::kFileNotOpen;
 constexpr std::uint8_t kCtrlC = 0x03;
 constexpr std::uint8_t kCtrlCInterrupt = 0x23;
 constexpr std::uint8_t kPrinterTimeOut = 0x01;
@@ -53,7 +55,7 @@ void CheckCtrlC() {
 int PrinterPortOf(const String& deviceName) {
   String name;
   for (std::uint8_t c : deviceName) {
-    name += static_cast<std::uint8_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    name += UpperAscii(c);
   }
   if (!name.empty() && name.back() == ':') name.pop_back();
   if (name == "PRN") return 1;

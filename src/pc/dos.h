@@ -66,6 +66,12 @@ class DosDrive {
 constexpr int kPrinterStopped = -1;
 
 // ---- What the host provides for one printer port (implemented in src/host/).
+// The BIOS printer status bits that count for readiness, and their value when the printer is
+// ready: not busy and selected; no paper-out, no error, no time-out.
+constexpr std::uint8_t kPrinterReadyMask = 0xB9;
+constexpr std::uint8_t kPrinterReady = 0x90;
+constexpr bool PrinterStatusReady(std::uint8_t status) { return (status & kPrinterReadyMask) == kPrinterReady; }
+
 class PrinterDevice {
  public:
   virtual ~PrinterDevice() = default;

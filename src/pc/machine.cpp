@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 
+#include "pc/exitcodes.h"
 #include "pc/host.h"
 #include "pc/machine_detail.h"
 #include "pc/runtime.h"
@@ -66,7 +67,7 @@ std::array<InterruptHandler, 256> vectors{};
 
 void DoNothingBreakHandler() {}
 // DOS's own Ctrl-C handler ends the program.
-void DosCtrlCHandler() { Halt(255); }
+void DosCtrlCHandler() { Halt(exitcode::kCtrlC); }
 
 void DefaultVectors() {
   vectors.fill(nullptr);

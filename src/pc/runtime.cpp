@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/exitcodes.h"
 #include "pc/machine.h"
 #include "pc/state.h"
 
@@ -127,14 +128,14 @@ int Val(std::string_view text, std::int32_t& value) {
 
 const char* RunErrorText(int code) {
   switch (code) {
-    case 100: return "Disk read error";
-    case 101: return "Disk write error";
+    case exitcode::kDiskReadError: return "Disk read error";
+    case exitcode::kDiskWriteError: return "Disk write error";
     case 102: return "File not assigned";
-    case 103: return "File not open";
+    case exitcode::kFileNotOpen: return "File not open";
     case 104: return "File not open for input";
     case 105: return "File not open for output";
     case 106: return "Invalid numeric format";
-    case 160: return "Device write fault";
+    case exitcode::kDeviceWriteFault: return "Device write fault";
     case 161: return "Device read fault";
     case 162: return "Hardware failure";
     case 203: return "Heap overflow error";

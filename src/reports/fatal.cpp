@@ -1,5 +1,6 @@
 #include "reports/fatal.h"
 
+#include "pc/exitcodes.h"
 #include "pc/runtime.h"
 #include "screen/areas.h"
 #include "screen/console.h"
@@ -8,9 +9,6 @@
 namespace reports {
 
 namespace {
-
-constexpr int kSelectionFailureExit = 27;
-constexpr int kFileNotFoundExit = 2;
 
 // Rows 4 to 25 emptied, the report written from row 7; the title box stays.
 void ClearForReport() {
@@ -24,7 +22,7 @@ void ReportSelectionFailure(const pc::String& message) {
   screen::ErrorBeep();
   ClearForReport();
   screen::WriteLn(pc::ShortString<79>(message));
-  pc::Halt(kSelectionFailureExit);
+  pc::Halt(pc::exitcode::kNoFileSelected);
 }
 
 void ReportFileNotFound(const pc::String& name) {
@@ -32,7 +30,7 @@ void ReportFileNotFound(const pc::String& name) {
   ClearForReport();
   screen::WriteGlyphs(pc::ShortString<79>(name).view());
   screen::WriteLn(" not found in current drive/directory/path");
-  pc::Halt(kFileNotFoundExit);
+  pc::Halt(pc::exitcode::kFileNotFound);
 }
 
 void ReportPathTooLong(const pc::String& name) {
@@ -40,7 +38,7 @@ void ReportPathTooLong(const pc::String& name) {
   ClearForReport();
   screen::WriteGlyphs(name.view());
   screen::WriteLn(" - path too long (more than 79 characters)");
-  pc::Halt(kFileNotFoundExit);
+  pc::Halt(pc::exitcode::kFileNotFound);
 }
 
 void ReportCommandError(int exitCode, const pc::String& message, const pc::String& fileName,

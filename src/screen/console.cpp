@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "pc/ascii.h"
 #include "pc/machine.h"
 #include "pc/state.h"
 #include "screen/keyboard.h"
@@ -366,19 +367,7 @@ void WriteGlyphs(std::string_view text) {
   Close(c);
 }
 
-void WriteNumber(long value) {
-  char digits[24];
-  int n = 0;
-  // Work on the negative side so that the most negative value needs no special case.
-  long v = value < 0 ? value : -value;
-  do {
-    digits[n++] = static_cast<char>('0' - v % 10);
-    v /= 10;
-  } while (v != 0);
-  if (value < 0) digits[n++] = '-';
-  std::reverse(digits, digits + n);
-  Write(std::string_view(digits, static_cast<std::size_t>(n)));
-}
+void WriteNumber(long value) { Write(pc::Decimal(value).view()); }
 
 void WriteLn() { Write("\r\n"); }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "labelfile/text.h"
+#include "pc/ascii.h"
 #include "pc/runtime.h"
 #include "pc/state.h"
 #include "screen/console.h"
@@ -163,10 +164,6 @@ int PickFromLists(pc::String mask, const PickerColourTable& colours, pc::String&
 
 }  // namespace
 
-bool HasWildcards(const pc::String& s) {
-  return s.find('*') != pc::String::npos || s.find('?') != pc::String::npos;
-}
-
 bool EndsWithSeparator(const pc::String& s) { return s.empty() || IsSeparator(s.back()); }
 
 pc::String JoinPath(const pc::String& dir, const pc::String& name) {
@@ -181,7 +178,7 @@ pc::String JoinPath(const pc::String& dir, const pc::String& name) {
   return dir + n;
 }
 
-pc::String AddAllMask(const pc::String& s) { return HasWildcards(s) ? s : JoinPath(s, "*.*"); }
+pc::String AddAllMask(const pc::String& s) { return pc::HasWildcards(s.view()) ? s : JoinPath(s, "*.*"); }
 
 pc::String NamePart(const pc::String& s) {
   std::size_t start = s.size();
@@ -255,7 +252,7 @@ int PickFile(const pc::String& spec, pc::String& name) {
   }
   name.clear();
   pc::String mask = AddAllMask(s);
-  if (!s.empty() && !HasWildcards(s)) {
+  if (!s.empty() && !pc::HasWildcards(s.view())) {
     int settled = SettlePlainSpec(s, mask, name);
     if (settled >= 0) return settled;
   }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "pc/dos.h"
+#include "pc/exitcodes.h"
 #include "pc/shortstring.h"
 
 namespace windows {
@@ -40,7 +41,7 @@ constexpr int kPickNothingToList = 2;
 constexpr int kPickBadVideoMode = 3;
 constexpr int kPickNoMemory = 4;
 constexpr int kPickFileMissing = 5;
-constexpr int kPickAborted = 27;
+constexpr int kPickAborted = pc::exitcode::kNoFileSelected;  // Esc; the program ends with it
 
 int PromptAndPickFile(const pc::String& spec, pc::String& name);
 int PickFile(const pc::String& spec, pc::String& name);
@@ -48,7 +49,6 @@ int ScanDirectory(const pc::String& mask, std::uint8_t attr);
 void SortEntries(std::uint16_t count);
 pc::String EntryText(std::uint16_t i);  // 1-based; the pick list's item callback
 
-bool HasWildcards(const pc::String& s);
 bool EndsWithSeparator(const pc::String& s);
 pc::String JoinPath(const pc::String& dir, const pc::String& name);
 pc::String AddAllMask(const pc::String& s);

@@ -50,9 +50,6 @@ TEST(PickerPaths, JoinPathKeepsAtMostThirteenCharactersOfTheName) {
 }
 
 TEST(PickerPaths, WildcardsSeparatorsMasksAndNameParts) {
-  EXPECT_TRUE(windows::HasWildcards("*.LBL"));
-  EXPECT_TRUE(windows::HasWildcards("A?.X"));
-  EXPECT_FALSE(windows::HasWildcards("C:\\LBL\\MY.LBL"));
   EXPECT_TRUE(windows::EndsWithSeparator(""));
   EXPECT_TRUE(windows::EndsWithSeparator("C:"));
   EXPECT_TRUE(windows::EndsWithSeparator("C:\\X\\"));

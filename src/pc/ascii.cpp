@@ -1,0 +1,21 @@
+#include "pc/ascii.h"
+
+namespace pc {
+
+ShortString<20> Decimal(long long value) {
+  char digits[20];
+  std::size_t i = sizeof digits;
+  // The magnitude as unsigned, so that the most negative value needs no special case.
+  unsigned long long magnitude =
+      value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  do {
+    digits[--i] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  ShortString<20> text;
+  if (value < 0) text += '-';
+  text += std::string_view(digits + i, sizeof digits - i);
+  return text;
+}
+
+}  // namespace pc

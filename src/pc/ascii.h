@@ -1,0 +1,23 @@
+// ASCII text that every layer and the host share: DOS names and the label file language
+// know only the 26 ASCII letters' case, the two wildcards, and plain decimal numbers.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "pc/shortstring.h"
+
+namespace pc {
+
+constexpr std::uint8_t UpperAscii(std::uint8_t c) {
+  return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
+}
+constexpr char UpperAscii(char c) { return static_cast<char>(UpperAscii(static_cast<std::uint8_t>(c))); }
+
+// Whether a name or file specification holds a '*' or a '?'.
+constexpr bool HasWildcards(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
+
+// The decimal digits of the value, after a '-' when it is negative.
+ShortString<20> Decimal(long long value);
+
+}  // namespace pc

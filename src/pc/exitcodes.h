@@ -1,0 +1,21 @@
+// Every exit code of the program, for the program and the host alike.
+#pragma once
+
+namespace pc::exitcode {
+
+constexpr int kSuccess = 0;          // quit with Esc and y; --help and --version
+constexpr int kRefused = 1;          // no usable terminal, an unknown option, no current directory
+constexpr int kFileNotFound = 2;     // also a path too long to be a label file's name
+constexpr int kCommandRange = 3;     // a label file command's number out of its range
+constexpr int kCommandIllegal = 4;   // a wrong command letter or character
+constexpr int kCommandMissing = 5;   // a command without its parameter
+constexpr int kNoFileSelected = 27;  // the picker left with Esc at start-up
+// Run-time errors: the code is the error's number.
+constexpr int kDiskReadError = 100;
+constexpr int kDiskWriteError = 101;
+constexpr int kFileNotOpen = 103;
+constexpr int kDeviceWriteFault = 160;
+constexpr int kCtrlC = 255;          // Ctrl-C while printing
+constexpr int kSignalBase = 128;     // plus N: ended by signal N
+
+}  // namespace pc::exitcode
