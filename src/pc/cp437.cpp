@@ -5,11 +5,14 @@
 #include <cstring>
 #include <utility>
 
+#include "pc/state.h"
+
 namespace pc {
 
 namespace {
 
 TextCharset textCharset = TextCharset::Auto;
+InitialState cp437State(textCharset);
 
 // The glyphs of the IBM PC's character ROM. 00h is drawn as a blank, as the PC shows it.
 constexpr std::array<char32_t, 256> kGlyphs = {
