@@ -65,8 +65,7 @@ endless_then_terminal_lost() {
   pid="$(t_program_pid "$name")"
   t_tmux kill-session -t "$name"
   t_check "lost: the program ends within $END_MS ms of losing its terminal" wait_ms "$END_MS" gone "$pid"
-  kill -KILL "$pid" 2>/dev/null  # no pane is left to end it with the session
-  return 0
+
 }
 
 # Esc, then y a moment later, both typed while the long first line is read: the quit

@@ -23,32 +23,8 @@ T_FAILED=0
 # The terminal type inside the panes; tests may change it before t_start.
 T_TERM="${T_TERM:-screen}"
 
-# The processes below the PIDs given (children, their children, ...), read once from /proc.
-t_descendants() {
-  local queue=("$@") pid child
-  local -A children=()
-  local stat line rest
-  for stat in /proc/[0-9]*/stat; do
-    { read -r line <"$stat"; } 2>/dev/null || continue
-    rest="${line##*) }"
-    set -- $rest
-    stat="${stat#/proc/}"
-    children[$2]+=" ${stat%/stat}"
-  done
-  while [ ${#queue[@]} -gt 0 ]; do
-    pid="${queue[0]}"
-    queue=("${queue[@]:1}")
-    for child in ${children[$pid]:-}; do echo "$child"; queue+=("$child"); done
-  done
-}
-
 t_cleanup() {
-  local pids=()
-  pids=($(t_descendants $(tmux -S "$T_SOCKET" list-panes -a -F '#{pane_pid}' 2>/dev/null)))
   tmux -S "$T_SOCKET" kill-server >/dev/null 2>&1
-  # A sanitizer build whose terminal has gone can stay in its leak check at exit for good,
-  # and would go on using a processor after the test.
-  [ ${#pids[@]} -gt 0 ] && kill -KILL "${pids[@]}" 2>/dev/null
   # The panes' shells may still be writing their last files for a moment.
   local try
   for try in 1 2 3 4 5 6 7 8 9 10; do
