@@ -9,8 +9,11 @@
 
 #include "app/keyloop.h"
 #include "host/charset.h"
+#include "host/config.h"
 #include "host/drive.h"
+#include "host/exit_messages.h"
 #include "host/linux_host.h"
+#include "host/ports_list.h"
 #include "pc/cp437.h"
 #include "pc/exitcodes.h"
 #include "pc/host.h"
@@ -70,13 +73,27 @@ std::unique_ptr<host::LinuxHost> terminalHost;
 
 void RestoreTerminal() {
   if (terminalHost) terminalHost->Restore();
+  host::WriteExitMessages();
+}
+
+// The print run's own readiness test, for --ports.
+bool PortReady(std::uint8_t status) {
+  return pc::PrinterStatusReady(status);
+}
+
+// A configuration file that cannot be used ends the program before anything else is done.
+bool ConfigUsable() {
+  std::string message;
+  if (host::LoadConfig(message)) return true;
+  std::fprintf(stderr, "stikr: %s\n", message.c_str());
+  return false;
 }
 
 bool Answers(const char* text) {
   return std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0;
 }
 
-enum class Option { None, Help, Version, EndOfOptions, Unknown };
+enum class Option { None, Help, Version, Ports, EndOfOptions, Unknown };
 
 // Only the first argument can be an option. DOS knew no names that begin with "--", so
 // such an argument is an option; "--" lets a file of such a name be given all the same.
@@ -84,6 +101,7 @@ Option OptionOf(int argc, char** argv) {
   if (argc < 2 || std::strncmp(argv[1], "--", 2) != 0) return Option::None;
   if (std::strcmp(argv[1], "--help") == 0) return Option::Help;
   if (std::strcmp(argv[1], "--version") == 0) return Option::Version;
+  if (std::strcmp(argv[1], "--ports") == 0) return Option::Ports;
   if (std::strcmp(argv[1], "--") == 0) return Option::EndOfOptions;
   return Option::Unknown;
 }
@@ -138,6 +156,10 @@ int main(int argc, char** argv) {
       return Answers(kHelp) ? pc::exitcode::kSuccess : pc::exitcode::kRefused;
     case Option::Version:
       return Answers(kVersion) ? pc::exitcode::kSuccess : pc::exitcode::kRefused;
+    case Option::Ports:
+      if (!ConfigUsable()) return host::kConfigErrorExit;
+      host::ListPorts(stdout, PortReady);
+      return std::fflush(stdout) == 0 ? pc::exitcode::kSuccess : pc::exitcode::kRefused;
     case Option::Unknown:
       std::fprintf(stderr, "stikr: unknown option '%s' (see 'stikr --help')\n", argv[1]);
       return pc::exitcode::kRefused;
@@ -147,5 +169,6 @@ int main(int argc, char** argv) {
     case Option::None:
       break;
   }
+  if (!ConfigUsable()) return host::kConfigErrorExit;
   return RunProgram(arguments);
 }

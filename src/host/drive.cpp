@@ -14,6 +14,7 @@
 
 #include "host/clock.h"
 #include "host/drive_names.h"
+#include "host/job_title.h"
 #include "host/open_files.h"
 #include "pc/ascii.h"
 #include "pc/cp437.h"
@@ -457,10 +458,12 @@ int LinuxDrive::OpenRead(const pc::String& name, int& handle) {
   const HostEntry* entry = FindEntry(listing, last);
   if (entry == nullptr) return pc::kDosFileNotFound;
   int fd = -1;
-  code = OpenRegularFile(Join(hostDir, entry->host), fd);
+  std::string path = Join(hostDir, entry->host);
+  code = OpenRegularFile(path, fd);
   if (code != pc::kDosOk) return code;
   NoteOpenForReading(fd);
   handle = AddHandle(fd);
+  NoteFileRead(path);
   return pc::kDosOk;
 }
 

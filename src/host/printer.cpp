@@ -21,7 +21,9 @@
 #include <vector>
 
 #include "host/clock.h"
+#include "host/cups_target.h"
 #include "host/open_files.h"
+#include "host/socket_target.h"
 #include "pc/exitcodes.h"
 
 extern char** environ;
@@ -500,16 +502,9 @@ std::uint8_t DeviceStatusToBios(const DeviceProbe& probe) {
 std::unique_ptr<pc::PrinterDevice> MakePrinterPort(int port, std::string target,
                                                    WhileBlocked whileBlocked) {
   (void)port;
+  if (IsCupsTarget(target)) return MakeCupsTarget(target);
+  if (IsSocketTarget(target)) return MakeSocketTarget(target, std::move(whileBlocked));
   return std::make_unique<PrinterPort>(std::move(target), std::move(whileBlocked));
-}
-
-std::string PrinterTargetFor(int port) {
-  std::string name = "STIKR_LPT" + std::to_string(port);
-  const char* chosen = std::getenv(name.c_str());
-  if (chosen != nullptr && chosen[0] != '\0') return chosen;
-  std::string usb = "/dev/usb/lp" + std::to_string(port - 1);
-  if (access(usb.c_str(), F_OK) == 0) return usb;
-  return "/dev/lp" + std::to_string(port - 1);
 }
 
 }  // namespace host

@@ -1,4 +1,5 @@
-// The printer ports LPT1..LPT3 over host targets: a device, a file, or "|command".
+// The printer ports LPT1..LPT3 over host targets: a device, a file, "|command", a CUPS
+// queue ("cups:QUEUE") or a network printer's raw port ("socket://HOST[:PORT]").
 #pragma once
 
 #include <cstdint>
@@ -20,9 +21,10 @@ using WhileBlocked = std::function<bool()>;
 std::unique_ptr<pc::PrinterDevice> MakePrinterPort(int port, std::string target,
                                                    WhileBlocked whileBlocked = {});
 
-// The target of LPTn: STIKR_LPTn when set, else /dev/usb/lp(n-1) when it exists, else
-// /dev/lp(n-1). A target of only blanks, and a file the program has open for reading (the
-// label file itself), are never written: they read as not ready.
+// The target of LPTn: STIKR_LPTn when set, else LPTn in the configuration file, else
+// /dev/usb/lp(n-1) when it exists, else /dev/lp(n-1) (see port_targets.h). A target of only
+// blanks, and a file the program has open for reading (the label file itself), are never
+// written: they read as not ready.
 std::string PrinterTargetFor(int port);
 
 // BIOS status byte from the parallel port driver's status register (LPGETSTATUS).

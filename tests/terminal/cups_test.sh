@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# CUPS queues as printer ports, against a scheduler of the test's own (cups_lib.sh), one
+# tmux session per row, all rows side by side. Every row is checked on the screen and in
+# what the queue's printer (the test backend) received:
+# - a queue that is idle gets the exact bytes, one job per print run (also for 3 copies),
+#   titled with the label file's name; "cups:" alone prints on the default destination;
+# - a queue that is stopped, refuses jobs, is out of media, whose printer is off-line, that
+#   does not exist, or whose scheduler is not running: the not-ready notice, no job, no byte;
+# - a queue that looks ready but refuses the job: the run-time report 160, and CUPS's reason
+#   on standard error once the terminal is back.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/cups_lib.sh"
+t_require
+trap 'cups_stop; t_cleanup' EXIT
+
+WORK="$T_DIR/work"
+mkdir -p "$WORK"
+printf 'Ann\r\n\r\n' >"$WORK/ONE.LBL"
+# One copy as the printer gets it: reset, margin 0, Draft, the text; the filler.
+printf '\033@\033l\000\033PAnn\r\n\n\r\n\r\n\r\n\r\n\r' >"$T_DIR/one.copy"
+BAR='F1-help  ↓-next  Print  Margin  Home  NewFile  Ruler Esc-exit'
+NOTICE='Printer LPT1 not ready -- Any key'
+
+cups_start || exit 1
+for q in Idle Default Stopped Rejecting Media Offline Unreached Forbidden; do
+  cups_queue "$q" || { echo "lpadmin failed for $q"; exit 1; }
+done
+lpadmin -d Default
+cupsdisable Stopped
+cupsreject Rejecting
+# Ready to all appearances, but the job is refused.
+lpadmin -p Forbidden -u "deny:$(id -un)"
+cups_fault Media 'STATE: +media-empty-error' || exit 1
+cups_fault Offline 'STATE: +offline-report' hold || exit 1
+
+press_until() {
+  local name="$1" text="$2"
+  shift 2
+  t_send "$name" "$@"
+  t_wait_text "$name" "$text" 3000 || { echo "  no \"$text\""; t_show "$name"; return 1; }
+}
+bar_shown() { t_wait_text "$1" "$BAR" 5000 || { echo "  no command bar"; t_show "$1"; return 1; }; }
+print_copies() {
+  press_until "$1" "Multiple" p && press_until "$1" "Multiple quantity (0..999):" m &&
+    t_type "$1" "$2" && t_send "$1" Enter
+}
+quit() {
+  press_until "$1" " Quit? " Escape && t_send "$1" y && t_wait_exit "$1" 8000 &&
+    t_equal 0 "$(t_exit_code "$1")" && t_modes_restored "$1"
+}
+# Waits until the queue's printer has received as many bytes as the file holds, then
+# compares them.
+received() {
+  local queue="$1" expected="$2" i size
+  size=$(stat -c %s "$expected")
+  for i in $(seq 1 150); do
+    [ "$(stat -c %s "$CUPS_DIR/out/$queue/received")" -ge "$size" ] && break
+    sleep 0.04
+  done
+  cmp -s "$expected" "$CUPS_DIR/out/$queue/received" && return 0
+  echo "  $queue received $(stat -c %s "$CUPS_DIR/out/$queue/received") bytes, expected $size"
+  return 1
+}
+jobs_titled() { t_equal "$2" "$(cups_jobs "$1" ONE.LBL)"; }
+
+# One copy, then three: each run one job with every byte, the jobs titled ONE.LBL.
+prints() {
+  local name="$1" queue="$2"
+  bar_shown "$name" && press_until "$name" "Print single" p && t_send "$name" p &&
+    received "$queue" "$T_DIR/one.copy" && bar_shown "$name" && jobs_titled "$queue" 1 || return 1
+  cat "$T_DIR/one.copy" "$T_DIR/one.copy" "$T_DIR/one.copy" "$T_DIR/one.copy" >"$T_DIR/$name.four"
+  print_copies "$name" 3 && received "$queue" "$T_DIR/$name.four" && bar_shown "$name" &&
+    jobs_titled "$queue" 2 && quit "$name"
+}
+
+# The notice with "Any key" highlighted; a key takes it away; nothing reached the queue.
+not_ready() {
+  local name="$1" queue="$2"
+  bar_shown "$name" && press_until "$name" "Print single" p && press_until "$name" "$NOTICE" p &&
+    t_equal "Any key" "$(t_row_attrs "$name" 25 | t_highlights)" && press_until "$name" "$BAR" x ||
+    return 1
+  sleep 0.5  # time for a job that should not be there to arrive
+  t_equal 0 "$(cups_bytes "$queue" | wc -c)" && jobs_titled "$queue" 0 &&
+    t_equal "$(cat "$T_DIR/$name.jobs-before")" "$(cups_job_count "$queue")" && quit "$name"
+}
+
+# The queue takes no job: the run-time report, the exit status, CUPS's reason after it.
+refused() {
+  local name="$1" queue="$2"
+  bar_shown "$name" && press_until "$name" "Print single" p && t_send "$name" p &&
+    t_wait_exit "$name" 8000 || { echo "  the program did not end"; t_show "$name"; return 1; }
+  t_equal 160 "$(t_exit_code "$name")" && t_modes_restored "$name" &&
+    t_wait_text "$name" "Runtime error 160: Device write fault" 1000 &&
+    t_wait_text "$name" "stikr: cups:$queue: the job could not be created: " 1000 ||
+    { t_show "$name"; return 1; }
+  t_equal 0 "$(cups_bytes "$queue" | wc -c)"
+}
+
+NO_SCHEDULER="CUPS_SERVER=$T_DIR/no-scheduler.sock"
+# name | LPT1 | the queue watched | extra environment | what happens
+ROWS=(
+  "idle|cups:Idle|Idle||prints"
+  "default|cups:|Default||prints"
+  "stopped|cups:Stopped|Stopped||not_ready"
+  "rejecting|cups:Rejecting|Rejecting||not_ready"
+  "media-empty|cups:Media|Media||not_ready"
+  "offline|cups:Offline|Offline||not_ready"
+  "unknown-queue|cups:NoSuchQueue|Unreached||not_ready"
+  "no-scheduler|cups:Unreached|Unreached|$NO_SCHEDULER|not_ready"
+  "refused-job|cups:Forbidden|Forbidden||refused"
+)
+field() { local f; IFS='|' read -r -a f <<<"$1"; echo "${f[$2]}"; }
+
+run_row() {
+  local row="$1" name lpt1 queue extra action
+  name="$(field "$row" 0)" lpt1="$(field "$row" 1)" queue="$(field "$row" 2)"
+  extra="$(field "$row" 3)" action="$(field "$row" 4)"
+  local envs=("CUPS_SERVER=$CUPS_SERVER" "STIKR_LPT1=$lpt1")
+  [ -n "$extra" ] && envs+=("$extra")
+  cups_job_count "$queue" >"$T_DIR/$name.jobs-before"
+  t_start "$name" 80 25 "$WORK" "${envs[@]}" "XDG_CONFIG_HOME=$T_DIR/no-config" -- ONE.LBL
+  t_check "$name: $action" "$action" "$name" "$queue"
+}
+
+for row in "${ROWS[@]}"; do t_bg run_row "$row"; done
+t_bg_join
+rm -f "$CUPS_DIR/out/Offline/hold"
+t_done
