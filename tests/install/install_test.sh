@@ -57,7 +57,8 @@ help_answers() {
   out="$("$bin" --help </dev/null 2>/dev/null)"
   code=$?
   same 0 "$code" || return 1
-  for word in "Usage: stikr" STIKR_LPT1 STIKR_LPT2 STIKR_LPT3 NO_COLOR STIKR_BACKGROUND "man stikr" --version; do
+  for word in "Usage: stikr" STIKR_LPT1 STIKR_LPT2 STIKR_LPT3 NO_COLOR STIKR_BACKGROUND "man stikr" --version \
+      --ports cups:QUEUE socket://HOST "lpadmin -p" stikr/stikr.conf; do
     grep -qF -- "$word" <<<"$out" || { echo "  --help does not mention $word"; return 1; }
   done
   # A short usage: it fits an 80 x 25 terminal's width.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/config.h"
 #include "host/printer.h"
 #include "labelfile/commands.h"
 #include "pc/runtime.h"
@@ -167,6 +168,16 @@ TEST(Manual, PrinterPortVariablesAndTheirDefaults) {
   EXPECT_NE(environment.find("STIKR_BACKGROUND"), std::string::npos);
 }
 
+// Every key the configuration file knows is described under FILES, with its variable.
+TEST(Manual, ConfigurationKeysAreDocumented) {
+  std::string files = Readable(Section("FILES"));
+  EXPECT_NE(files.find("stikr/stikr.conf"), std::string::npos);
+  for (const host::SettingKey& key : host::KnownSettings()) {
+    EXPECT_NE(files.find(key.key), std::string::npos) << key.key;
+    EXPECT_NE(files.find(key.environment), std::string::npos) << key.environment;
+  }
+}
+
 // The codes listed under EXIT STATUS: the .B line of each tagged paragraph.
 std::set<int> DocumentedExitCodes() {
   std::set<int> codes;
@@ -252,7 +263,8 @@ INSTANTIATE_TEST_SUITE_P(Ends, ManualEnd, ::testing::ValuesIn(kEnds),
 
 // The ends that need the real terminal or a failing disk, by the codes the program gives them:
 // no terminal or an unknown option, the two signals that end it, the read and write errors.
-const std::set<int> kOutsideEnds = {1, 128 + SIGHUP, 128 + SIGTERM, 100, 101};
+// A configuration file that cannot be used ends it before the screen.
+const std::set<int> kOutsideEnds = {1, 128 + SIGHUP, 128 + SIGTERM, 100, 101, host::kConfigErrorExit};
 
 TEST(Manual, EndsOutsideTheScriptedPcAreDocumented) {
   std::set<int> documented = DocumentedExitCodes();

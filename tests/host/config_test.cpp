@@ -1,0 +1,160 @@
+// The configuration file: which lines are settings, where the file is, and the environment
+// over the file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "host/config.h"
+#include "host/port_targets.h"
+
+namespace {
+
+struct ParseCase {
+  const char* text;
+  int badLine;         // 0: all good
+  const char* problem; // part of the message for a bad line
+  const char* lpt1;    // the value of LPT1 when all is good ("" unset)
+};
+
+class ParseConfigTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseConfigTest, ReadsSettingsAndFindsTheFirstBadLine) {
+  const ParseCase& c = GetParam();
+  host::ConfigContents contents = host::ParseConfig(c.text);
+  EXPECT_EQ(contents.badLine, c.badLine);
+  EXPECT_NE(contents.problem.find(c.problem), std::string::npos) << contents.problem;
+  if (c.badLine == 0) {
+    auto it = contents.values.find("LPT1");
+    EXPECT_EQ(it == contents.values.end() ? "" : it->second, c.lpt1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ParseConfigTest,
+    ::testing::Values(
+        ParseCase{"", 0, "", ""},
+        ParseCase{"LPT1=cups:Labels\n", 0, "", "cups:Labels"},
+        ParseCase{"LPT1=cups:Labels", 0, "", "cups:Labels"},  // no line end at the end
+        ParseCase{"# my printers\n\n   \nLPT1=/dev/usb/lp0\r\n", 0, "", "/dev/usb/lp0"},
+        ParseCase{"  lpt1  =  |lp -d LABELS -o raw  \n", 0, "", "|lp -d LABELS -o raw"},
+        ParseCase{"LPT1=socket://[::1]:9100#x\n", 0, "", "socket://[::1]:9100#x"},
+        ParseCase{"LPT2=a=b\n", 0, "", ""},
+        ParseCase{"LPT1 cups:Labels\n", 1, "not KEY=value", ""},
+        ParseCase{"# ok\nLPT2=/dev/lp1\n=cups:x\n", 3, "no key", ""},
+        ParseCase{"LPT4=/dev/lp3\n", 1, "unknown setting 'LPT4'", ""},
+        ParseCase{"LPT1=\n", 1, "LPT1 has no value", ""},
+        ParseCase{"LPT1=/a\nlpt1=/b\n", 2, "LPT1 is set twice", ""},
+        ParseCase{"LPT1=/a\nbad line\nLPT4=x\n", 2, "not KEY=value", ""}));
+
+// A home of its own with a configuration directory, and the variables as they were.
+class ConfigFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "stikr-config-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
+    for (const char* name : kVariables) {
+      const char* value = std::getenv(name);
+      saved_.push_back(value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+      unsetenv(name);
+    }
+    setenv("HOME", dir_.c_str(), 1);
+    host::ResetConfig();
+  }
+  void TearDown() override {
+    for (std::size_t i = 0; i < std::size(kVariables); ++i) {
+      if (saved_[i]) setenv(kVariables[i], saved_[i]->c_str(), 1);
+      else unsetenv(kVariables[i]);
+    }
+    host::ResetConfig();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  void Write(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  std::string HomeFile() const { return dir_ + "/.config/stikr/stikr.conf"; }
+
+  static constexpr const char* kVariables[] = {"HOME", "XDG_CONFIG_HOME", "STIKR_LPT1",
+                                               "STIKR_LPT2", "STIKR_LPT3"};
+  std::string dir_;
+  std::vector<std::optional<std::string>> saved_;
+};
+
+TEST_F(ConfigFileTest, LivesUnderXdgConfigHomeElseUnderHome) {
+  EXPECT_EQ(host::ConfigFilePath(), HomeFile());
+  setenv("XDG_CONFIG_HOME", (dir_ + "/xdg").c_str(), 1);
+  EXPECT_EQ(host::ConfigFilePath(), dir_ + "/xdg/stikr/stikr.conf");
+  setenv("XDG_CONFIG_HOME", "relative/dir", 1);  // not absolute: not used
+  EXPECT_EQ(host::ConfigFilePath(), HomeFile());
+  unsetenv("XDG_CONFIG_HOME");
+  unsetenv("HOME");
+  EXPECT_EQ(host::ConfigFilePath(), "");
+}
+
+TEST_F(ConfigFileTest, EnvironmentOverFileOverDefault) {
+  Write(HomeFile(), "LPT1=cups:Labels\nLPT2=socket://printer.example.net\n");
+  setenv("STIKR_LPT2", "/tmp/lpt2.prn", 1);
+  setenv("STIKR_LPT3", "", 1);  // empty counts as unset
+  std::string message;
+  ASSERT_TRUE(host::LoadConfig(message)) << message;
+
+  host::PortTarget lpt1 = host::PortTargetFor(1);
+  EXPECT_EQ(lpt1.target, "cups:Labels");
+  EXPECT_EQ(lpt1.source, host::SettingSource::ConfigFile);
+  host::PortTarget lpt2 = host::PortTargetFor(2);
+  EXPECT_EQ(lpt2.target, "/tmp/lpt2.prn");
+  EXPECT_EQ(lpt2.source, host::SettingSource::Environment);
+  host::PortTarget lpt3 = host::PortTargetFor(3);
+  EXPECT_EQ(lpt3.source, host::SettingSource::Default);
+  EXPECT_TRUE(lpt3.target == "/dev/usb/lp2" || lpt3.target == "/dev/lp2") << lpt3.target;
+  EXPECT_STREQ(host::SettingSourceName(lpt1.source), "configuration file");
+  EXPECT_STREQ(host::SettingSourceName(lpt2.source), "environment");
+  EXPECT_STREQ(host::SettingSourceName(lpt3.source), "default");
+}
+
+TEST_F(ConfigFileTest, AMissingFileIsNoError) {
+  std::string message;
+  EXPECT_TRUE(host::LoadConfig(message));
+  EXPECT_EQ(message, "");
+  EXPECT_EQ(host::LookupSetting("LPT1").source, host::SettingSource::Default);
+}
+
+TEST_F(ConfigFileTest, ABadLineIsNamedWithItsFileAndNothingOfTheFileIsUsed) {
+  Write(HomeFile(), "LPT1=cups:Labels\n\nLPT2 socket://printer\n");
+  std::string message;
+  EXPECT_FALSE(host::LoadConfig(message));
+  EXPECT_EQ(message, HomeFile() + ":3: not KEY=value");
+  EXPECT_EQ(host::LookupSetting("LPT1").source, host::SettingSource::Default);
+  // Asked again, the same answer without reading again.
+  std::filesystem::remove(HomeFile());
+  EXPECT_FALSE(host::LoadConfig(message));
+  EXPECT_EQ(message, HomeFile() + ":3: not KEY=value");
+}
+
+TEST_F(ConfigFileTest, AFileThatCannotBeReadIsAnError) {
+  std::filesystem::create_directories(HomeFile());  // a directory where the file should be
+  std::string message;
+  EXPECT_FALSE(host::LoadConfig(message));
+  EXPECT_EQ(message, HomeFile() + ": Is a directory");
+}
+
+TEST_F(ConfigFileTest, EveryKnownSettingHasItsVariable) {
+  for (const host::SettingKey& key : host::KnownSettings()) {
+    EXPECT_EQ(std::string("STIKR_") + key.key, key.environment);
+    Write(HomeFile(), std::string(key.key) + "=from-file\n");
+    host::ResetConfig();
+    EXPECT_EQ(host::LookupSetting(key.key).value, "from-file");
+    setenv(key.environment, "from-env", 1);
+    EXPECT_EQ(host::LookupSetting(key.key).value, "from-env");
+    unsetenv(key.environment);
+  }
+}
+
+}  // namespace
