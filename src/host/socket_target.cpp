@@ -8,13 +8,13 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "host/clock.h"
 #include "host/exit_messages.h"
 #include "host/printer_status.h"
 
@@ -30,13 +30,6 @@ constexpr int kConnectMs = 2000;
 constexpr std::uint64_t kIdleCloseMs = 2000;
 constexpr int kBlockedPollMs = 50;
 
-std::uint64_t NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::uint64_t>(now.tv_sec) * 1000u +
-         static_cast<std::uint64_t>(now.tv_nsec) / 1'000'000u;
-}
-
 bool IsPort(std::string_view text) {
   if (text.empty() || text.size() > 5) return false;
   int value = 0;
@@ -50,7 +43,7 @@ bool IsPort(std::string_view text) {
 // 0 when the connection came up by the deadline, else the errno that stopped it.
 int AwaitConnect(int fd, std::uint64_t deadline) {
   for (;;) {
-    std::uint64_t now = NowMs();
+    std::uint64_t now = MonotonicMilliseconds();
     if (now >= deadline) return ETIMEDOUT;
     pollfd p{fd, POLLOUT, 0};
     int ready = poll(&p, 1, static_cast<int>(deadline - now));
@@ -75,7 +68,7 @@ int ConnectWithin(const SocketAddress& address, int& error) {
     error = lookup == EAI_SYSTEM ? errno : EHOSTUNREACH;
     return -1;
   }
-  const std::uint64_t deadline = NowMs() + kConnectMs;
+  const std::uint64_t deadline = MonotonicMilliseconds() + kConnectMs;
   int fd = -1;
   error = ETIMEDOUT;
   for (addrinfo* a = found; a != nullptr && fd < 0; a = a->ai_next) {
