@@ -1,6 +1,7 @@
 #include "host/config.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -68,25 +69,31 @@ std::string ReadLine(std::string_view line, ConfigContents& contents) {
   return {};
 }
 
-// 0 with the whole file in text, or the errno that stopped the reading.
-int ReadWholeFile(const std::string& path, std::string& text) {
+// Empty with the whole file in text (nothing for a file that is not there), or what makes it
+// unusable. A file that cannot even be looked at (a home that is closed to this user) counts
+// as not there; one that is there but cannot be read is an error. Since a target may be a
+// command, a file that others may change is not used (as ssh treats its own).
+std::string ReadConfigFile(const std::string& path, std::string& text) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
+  if (fd < 0) {
+    int error = errno;
+    struct stat st {};
+    if (error == ENOENT || error == ENOTDIR || stat(path.c_str(), &st) != 0) return {};
+    return std::strerror(error);
+  }
+  struct stat st {};
+  std::string problem;
+  if (fstat(fd, &st) == 0 && ((st.st_mode & S_IWOTH) != 0 || (st.st_uid != geteuid() && st.st_uid != 0)))
+    problem = "others may change it (it must belong to you and not be writable by others)";
   char buffer[4096];
-  int error = 0;
-  for (;;) {
+  while (problem.empty()) {
     ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-      text.append(buffer, static_cast<std::size_t>(n));
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
-      error = errno;
-      break;
-    }
+    if (n == 0) break;
+    if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
+    else if (errno != EINTR) problem = std::strerror(errno);
   }
   close(fd);
-  return error;
+  return problem;
 }
 
 std::string EnvironmentValue(const char* name) {
@@ -141,11 +148,11 @@ bool LoadConfig(std::string& message) {
     loaded.done = true;
     std::string path = ConfigFilePath();
     std::string text;
-    int error = path.empty() ? ENOENT : ReadWholeFile(path, text);
-    if (error == 0) loaded.contents = ParseConfig(text);
-    if (error != 0 && error != ENOENT && error != ENOTDIR) {
+    std::string problem = path.empty() ? "" : ReadConfigFile(path, text);
+    if (problem.empty()) loaded.contents = ParseConfig(text);
+    if (!problem.empty()) {
       loaded.ok = false;
-      loaded.message = path + ": " + std::strerror(error);
+      loaded.message = path + ": " + problem;
     } else if (loaded.contents.badLine != 0) {
       loaded.ok = false;
       loaded.message = path + ":" + std::to_string(loaded.contents.badLine) + ": " +

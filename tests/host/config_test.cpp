@@ -2,8 +2,10 @@
 // over the file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -143,6 +145,59 @@ TEST_F(ConfigFileTest, AFileThatCannotBeReadIsAnError) {
   std::string message;
   EXPECT_FALSE(host::LoadConfig(message));
   EXPECT_EQ(message, HomeFile() + ": Is a directory");
+}
+
+// A target may be a command: a file that others may write is not used.
+TEST_F(ConfigFileTest, AFileOthersMayWriteIsRefused) {
+  Write(HomeFile(), "LPT1=|lp -d Labels -o raw\n");
+  chmod(HomeFile().c_str(), 0666);
+  std::string message;
+  EXPECT_FALSE(host::LoadConfig(message));
+  EXPECT_EQ(message.rfind(HomeFile() + ": others may change it", 0), 0u) << message;
+  EXPECT_EQ(host::LookupSetting("LPT1").source, host::SettingSource::Default);
+  chmod(HomeFile().c_str(), 0664);  // the group alone may (a group of one's own, usually)
+  host::ResetConfig();
+  EXPECT_TRUE(host::LoadConfig(message)) << message;
+}
+
+// What a user who is not root meets: "" when all is as it should be.
+std::string UnreadableCases(const std::string& file, const std::string& dir) {
+  chmod(file.c_str(), 0200);
+  std::string message;
+  host::ResetConfig();
+  if (host::LoadConfig(message) || message != file + ": Permission denied")
+    return "a file there but unreadable: [" + message + "]";
+  chmod(file.c_str(), 0600);
+  chmod(dir.c_str(), 0);
+  host::ResetConfig();
+  bool ok = host::LoadConfig(message);
+  chmod(dir.c_str(), 0700);
+  if (!ok) return "a directory closed to us: [" + message + "]";
+  return {};
+}
+
+// Root reads every file, so as root the cases run in a child as nobody.
+TEST_F(ConfigFileTest, AFileThereButUnreadableIsAnErrorAHomeClosedToUsIsNoFile) {
+  Write(HomeFile(), "LPT1=/dev/null\n");
+  std::string dir = dir_ + "/.config/stikr";
+  if (geteuid() != 0) {
+    EXPECT_EQ(UnreadableCases(HomeFile(), dir), "");
+    return;
+  }
+  const uid_t nobody = 65534;
+  for (const std::string& path : {dir_, dir_ + "/.config", dir, HomeFile()})
+    ASSERT_EQ(chown(path.c_str(), nobody, nobody), 0) << path;
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(nobody) != 0 || setuid(nobody) != 0) _exit(2);
+    std::string failure = UnreadableCases(HomeFile(), dir);
+    if (!failure.empty()) std::fprintf(stderr, "%s\n", failure.c_str());
+    _exit(failure.empty() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST_F(ConfigFileTest, EveryKnownSettingHasItsVariable) {
