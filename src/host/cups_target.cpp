@@ -105,6 +105,8 @@ class CupsTarget final : public pc::PrinterDevice {
     }
   }
 
+  bool WantsTicks() const override { return http_ != nullptr; }
+
   void Close() override { FinishJob(); }
 
  private:

@@ -153,6 +153,8 @@ class SocketTarget final : public pc::PrinterDevice {
     }
   }
 
+  bool WantsTicks() const override { return fd_ >= 0; }
+
   void Close() override { CloseSocket(); }
 
  private:

@@ -233,10 +233,13 @@ TEST(SocketTargetTest, APrinterThatClosesMidRunEndsItWithADeviceWriteFault) {
 TEST(SocketTargetTest, AnIdleConnectionIsClosedAfterTwoSeconds) {
   Listener listener;
   auto printer = host::MakePrinterPort(1, listener.Target());
+  EXPECT_FALSE(printer->WantsTicks());  // nothing open: the host need not wake up for it
   ASSERT_EQ(WriteText(*printer, "abc"), 0);
+  EXPECT_TRUE(printer->WantsTicks());
   printer->Tick(10'000);
   printer->Tick(11'000);
   printer->Tick(12'000);  // two idle seconds since the write was seen
+  EXPECT_FALSE(printer->WantsTicks());
   EXPECT_EQ(listener.Received(), "abc");
 }
 
