@@ -96,10 +96,6 @@ void RestoreTerminal() {
   host::WriteExitMessages();
 }
 
-// The print run's own readiness test, for --ports.
-bool PortReady(std::uint8_t status) {
-  return pc::PrinterStatusReady(status);
-}
 
 // A configuration file that cannot be used ends the program before anything else is done.
 bool ConfigUsable() {
@@ -178,7 +174,7 @@ int main(int argc, char** argv) {
       return Answers(kVersion) ? pc::exitcode::kSuccess : pc::exitcode::kRefused;
     case Option::Ports:
       if (!ConfigUsable()) return host::kConfigErrorExit;
-      host::ListPorts(stdout, PortReady);
+      host::ListPorts(stdout);
       return std::fflush(stdout) == 0 ? pc::exitcode::kSuccess : pc::exitcode::kRefused;
     case Option::Unknown:
       std::fprintf(stderr, "stikr: unknown option '%s' (see 'stikr --help')\n", argv[1]);

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/exitcodes.h"
+
 namespace host {
 
 // One setting the program knows: its key in the file and the variable that overrides it.
@@ -52,6 +54,6 @@ void ResetConfig();
 Setting LookupSetting(std::string_view key);
 
 // The exit status for a configuration file that cannot be used (as sysexits' EX_CONFIG).
-constexpr int kConfigErrorExit = 78;
+constexpr int kConfigErrorExit = pc::exitcode::kConfigUnusable;
 
 }  // namespace host

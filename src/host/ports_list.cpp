@@ -4,6 +4,7 @@
 
 #include "host/port_targets.h"
 #include "host/printer.h"
+#include "pc/dos.h"
 
 namespace host {
 
@@ -16,12 +17,12 @@ const char* StatusWords(std::uint8_t status) {
   return "ready";
 }
 
-void ListPorts(std::FILE* out, bool (*isReady)(std::uint8_t status)) {
+void ListPorts(std::FILE* out) {
   std::fprintf(out, "%-5s %-19s %-23s %s\n", "Port", "From", "Status", "Target");
   for (int port = 1; port <= 3; ++port) {
     PortTarget target = PortTargetFor(port);
     std::uint8_t status = MakePrinterPort(port, target.target)->Status();
-    std::string words = isReady(status) ? "ready" : std::string("not ready (") + StatusWords(status) + ")";
+    std::string words = pc::PrinterStatusReady(status) ? "ready" : std::string("not ready (") + StatusWords(status) + ")";
     std::fprintf(out, "LPT%-2d %-19s %-23s %s\n", port, SettingSourceName(target.source),
                  words.c_str(), target.target.c_str());
   }

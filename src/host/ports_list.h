@@ -7,8 +7,8 @@
 
 namespace host {
 
-// isReady is the print run's readiness test on a BIOS status byte.
-void ListPorts(std::FILE* out, bool (*isReady)(std::uint8_t status));
+// Readiness is the print run's own test (pc::PrinterStatusReady).
+void ListPorts(std::FILE* out);
 
 // Why a status byte is not ready, in the words of the printer's panel: "time-out",
 // "I/O error", "out of paper", "off-line" or "busy"; "ready" when none of them holds.

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "pc/exitcodes.h"
+
 namespace host::printer_status {
 
 constexpr std::uint8_t kReady = 0x90;     // not busy, selected
@@ -11,12 +13,7 @@ constexpr std::uint8_t kOffLine = 0x80;   // not busy, not selected
 constexpr std::uint8_t kPaperOut = 0xB0;  // not busy, selected, out of paper
 constexpr std::uint8_t kTimeOut = 0x01;
 constexpr std::uint8_t kIoError = 0x08;
-// The bits the readiness test of the print menu looks at.
-constexpr std::uint8_t kReadyMask = 0xB9;
-
-constexpr bool IsReady(std::uint8_t status) { return (status & kReadyMask) == kReady; }
-
 // The run-time error code of a job the target did not take.
-constexpr int kDeviceWriteError = 160;
+constexpr int kDeviceWriteError = pc::exitcode::kDeviceWriteFault;
 
 }  // namespace host::printer_status

@@ -10,6 +10,7 @@ constexpr int kCommandRange = 3;     // a label file command's number out of its
 constexpr int kCommandIllegal = 4;   // a wrong command letter or character
 constexpr int kCommandMissing = 5;   // a command without its parameter
 constexpr int kNoFileSelected = 27;  // the picker left with Esc at start-up
+constexpr int kConfigUnusable = 78;  // the configuration file: a bad line, unreadable, not safe
 // Run-time errors: the code is the error's number.
 constexpr int kDiskReadError = 100;
 constexpr int kDiskWriteError = 101;

@@ -60,10 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Every status byte the targets answer with reads as what it means to the print run.
 TEST(PrinterStatusTest, TheTargetsStatusesPassOrFailTheReadyTest) {
-  EXPECT_TRUE(host::printer_status::IsReady(host::printer_status::kReady));
+  EXPECT_TRUE(pc::PrinterStatusReady(host::printer_status::kReady));
   for (std::uint8_t s : {host::printer_status::kOffLine, host::printer_status::kPaperOut,
                          host::printer_status::kTimeOut, host::printer_status::kIoError})
-    EXPECT_FALSE(host::printer_status::IsReady(s)) << int(s);
+    EXPECT_FALSE(pc::PrinterStatusReady(s)) << int(s);
   EXPECT_STREQ(host::StatusWords(kReady), "ready");
   EXPECT_STREQ(host::StatusWords(kOffLine), "off-line");
   EXPECT_STREQ(host::StatusWords(kPaperOut), "out of paper");
