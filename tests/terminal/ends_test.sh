@@ -34,6 +34,20 @@ printer_closed() {
   [ "$(ls -l "/proc/$1/fd" 2>/dev/null | grep -o 'pipe:\[[0-9]*\]' | sort -u | wc -l)" -le 1 ]
 }
 keys_waiting() { [ "$(t_pending_input "$1")" -ge "${#LATE_KEYS}" ]; }
+bytes_read() { sed -n 's/^rchar: //p' "/proc/$1/io" 2>/dev/null || echo 0; }
+# tmux hands typed keys to the terminal a moment later: a signal sent before they are there
+# would leave them for the shell. They are there once waiting or read by the program.
+keys_arrived() {
+  local name="$1" pid="$2" before="$3"
+  [ $(( $(t_pending_input "$name") + $(bytes_read "$pid") - before )) -ge "${#LATE_KEYS}" ]
+}
+type_late_keys_then_signal() {
+  local name="$1" pid="$2" signal="$3" before
+  before="$(bytes_read "$pid")"
+  t_type "$name" "$LATE_KEYS"
+  wait_for "the keys in the terminal" 3000 keys_arrived "$name" "$pid" "$before" || return 1
+  kill "-$signal" "$pid"
+}
 
 # The program is ending and has closed the printer: it waits for the spooler. The keys
 # typed now stay unread in the terminal until the program is gone.
@@ -115,8 +129,7 @@ signal_while_printing() {
   local signal="$2" pid
   print_run_started "$1" || return 1
   pid="$(t_program_pid "$1")" || return 1
-  t_type "$1" "$LATE_KEYS"
-  kill "-$signal" "$pid"
+  type_late_keys_then_signal "$1" "$pid" "$signal"
 }
 
 # A quit waits for a spooler that still finishes a whole job: keys typed meanwhile stay
@@ -147,8 +160,7 @@ signal_at_view() {
   t_go "$1"
   bar_shown "$1" || return 1
   pid="$(t_program_pid "$1")" || return 1
-  t_type "$1" "$LATE_KEYS"
-  kill "-$signal" "$pid"
+  type_late_keys_then_signal "$1" "$pid" "$signal"
 }
 
 # ---- The table: name | TERM | pane size | environment | arguments | end | exit code | text
