@@ -169,7 +169,9 @@ void ConfirmQuit() {
 
 namespace {
 
-void StartUp() {
+// Everything before a label file is settled: the console, the printer port, the screen
+// layer, the window stack and the title screen.
+void StartScreen() {
   screen::ConsoleStart();
   screen::NoSound();
   ShowEachLabelRead();
@@ -178,15 +180,15 @@ void StartUp() {
   screen::InitScreenLayer();
   windows::InitWindowStack();
   ShowTitleScreen();
-  LocateLabelFile();
   rulerOn = false;
   quitConfirmed = false;
   quitRequested = false;
-  pc::String full = pc::FExpand(locatedName);
-  // A path cut to 79 characters could name some other file: such a name is refused
-  // instead of being opened.
-  if (full.size() > kMaxFileName) reports::ReportPathTooLong(full);
-  labelfile::labelFileName = full;
+}
+
+void StartUp() {
+  StartScreen();
+  LocateLabelFile();
+  labelfile::labelFileName = LabelFilePath(locatedName);
   labelfile::OpenLabelFile(labelfile::labelFileName);
   labelfile::ReadNextLabel();
 }
@@ -196,16 +198,34 @@ void ShutDown() {
   labelfile::CloseLabelFile();
 }
 
-}  // namespace
-
-int Main() {
-  StartUp();
+int RunKeyLoop() {
   while (!quitConfirmed) {
     while (!quitRequested) HandleKey();
     ConfirmQuit();
   }
   ShutDown();
   return 0;
+}
+
+}  // namespace
+
+pc::String LabelFilePath(const pc::String& name) {
+  pc::String full = pc::FExpand(name);
+  // A path cut to 79 characters could name some other file: such a name is refused
+  // instead of being opened.
+  if (full.size() > kMaxFileName) reports::ReportPathTooLong(full);
+  return full;
+}
+
+int Main() {
+  StartUp();
+  return RunKeyLoop();
+}
+
+int MainOnLabelInHand() {
+  StartScreen();
+  RedrawView();
+  return RunKeyLoop();
 }
 
 }  // namespace app

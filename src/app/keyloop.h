@@ -1,11 +1,20 @@
 // The program: start-up, the key loop and shutdown.
 #pragma once
 
+#include "pc/shortstring.h"
+
 namespace app {
 
 // Runs the program on the command line set with pc::SetCommandLine. Returns 0 when the user
 // quits; every other end goes through pc::Halt.
 int Main();
+// Runs the program on the label file already open at labelFileName, with the label to
+// start at in hand (app/startlabel.h): the screen starts showing it.
+int MainOnLabelInHand();
+
+// The full path of a label file as labelFileName holds it; a path too long for it ends the
+// program with the too-long report.
+pc::String LabelFilePath(const pc::String& name);
 
 // The parts of the start-up and the key loop.
 void ShowTitleScreen();  // clear screen, title box in rows 1 to 3, one empty line

@@ -64,17 +64,13 @@ class StopCheckOfTheRun {
   StopCheckOfTheRun& operator=(const StopCheckOfTheRun&) = delete;
 };
 
-bool Send(const std::uint8_t* bytes, std::size_t count) {
-  return pc::WriteText(dialogs::printerOutput, bytes, count);
-}
-
 // A blank line, a "-" line or a filler line: line feed first, then carriage return.
-bool SendBlankLine() {
+bool SendBlankLine(CopySink& sink) {
   const std::uint8_t pair[2] = {kLf, kCr};
-  return Send(pair, 2);
+  return sink.Put(pair, 2);
 }
 
-bool SendTextLine(const MarginCode& margin, const pc::ShortString<20>& codes,
+bool SendTextLine(CopySink& sink, const MarginCode& margin, const pc::ShortString<20>& codes,
                   const pc::ShortString<160>& text) {
   std::array<std::uint8_t, kLineBytes> line;
   std::size_t n = 0;
@@ -85,26 +81,16 @@ bool SendTextLine(const MarginCode& margin, const pc::ShortString<20>& codes,
   for (std::uint8_t b : text) line[n++] = b;
   line[n++] = kCr;
   line[n++] = kLf;
-  // One write per line: the line reaches the printer as soon as it is complete.
-  return Send(line.data(), n);
+  return sink.Put(line.data(), n);
 }
 
-// False when the printer kept a line waiting until the run was stopped: the copy is cut.
-bool SendCopy(const MarginCode& margin) {
-  const labelfile::LabelBlock& block = labelfile::labelBlock;
-  const labelfile::LabelSettings& settings = labelfile::labelSettings;
-  std::size_t lines = block.lineCount < block.lines.size() ? block.lineCount : block.lines.size();
-  for (std::size_t j = 0; j < lines; ++j) {
-    bool sent = block.lines[j] == "-" ? SendBlankLine()
-                                      : SendTextLine(margin, settings.lineAttributeCodes[j], block.lines[j]);
-    if (!sent) return false;
+// One write per line: the line reaches the printer as soon as it is complete.
+class PrinterOutputSink final : public CopySink {
+ public:
+  bool Put(const std::uint8_t* bytes, std::size_t count) override {
+    return pc::WriteText(dialogs::printerOutput, bytes, count);
   }
-  int filler = settings.labelHeight + settings.skipLines - block.lineCount;
-  for (int i = 0; i < filler; ++i) {
-    if (!SendBlankLine()) return false;
-  }
-  return true;
-}
+};
 
 // Keys typed while the run waited, meant for after it: kept aside while a notice waits for
 // a key of its own, then given back in front of the keys typed after that one.
@@ -145,14 +131,14 @@ pc::String StatusText(std::int16_t count) {
 // False when a copy was cut.
 bool RunCopies(std::int16_t count) {
   screen::WriteMarkup(kStatusColumn, 1, StatusText(count));
-  const MarginCode margin = {kEsc, 'l', static_cast<std::uint8_t>(labelfile::labelSettings.leftMargin)};
+  PrinterOutputSink sink;
   StopCheckOfTheRun stopCheck;
   // The keyboard is looked at before each copy: the peek also lets the terminal show the
   // status text, and a copy once begun is finished so the label stock stays aligned,
   // unless the printer keeps it waiting past the moment the Esc is honoured.
   for (std::int16_t copy = 1; copy <= count; ++copy) {
     if (EscapePressed()) break;
-    if (!SendCopy(margin)) return false;
+    if (!SendCopy(sink)) return false;
   }
   // The run is over only when its bytes have reached the printer: the status text stays
   // until then, and a job that did not arrive ends in the run-time's report instead.
@@ -161,6 +147,23 @@ bool RunCopies(std::int16_t count) {
 }
 
 }  // namespace
+
+bool SendCopy(CopySink& sink) {
+  const labelfile::LabelBlock& block = labelfile::labelBlock;
+  const labelfile::LabelSettings& settings = labelfile::labelSettings;
+  const MarginCode margin = {kEsc, 'l', static_cast<std::uint8_t>(settings.leftMargin)};
+  std::size_t lines = block.lineCount < block.lines.size() ? block.lineCount : block.lines.size();
+  for (std::size_t j = 0; j < lines; ++j) {
+    bool sent = block.lines[j] == "-" ? SendBlankLine(sink)
+                                      : SendTextLine(sink, margin, settings.lineAttributeCodes[j], block.lines[j]);
+    if (!sent) return false;
+  }
+  int filler = settings.labelHeight + settings.skipLines - block.lineCount;
+  for (int i = 0; i < filler; ++i) {
+    if (!SendBlankLine(sink)) return false;
+  }
+  return true;
+}
 
 void PrintLabels(std::int16_t count) {
   if (count > 0) {

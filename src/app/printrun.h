@@ -1,9 +1,25 @@
 // The print run: the label in hand sent to the printer a number of times with ESC/P codes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace app {
+
+// Where the bytes of a copy go, one printed line (or blank line) at a time. Put is false
+// when the line could not be sent because the run was stopped meanwhile.
+class CopySink {
+ public:
+  virtual bool Put(const std::uint8_t* bytes, std::size_t count) = 0;
+
+ protected:
+  ~CopySink() = default;
+};
+
+// The bytes of one copy of the label in hand, with the settings in force: each line with
+// the reset, the margin, its attribute codes and CR LF, "-" lines and the filler as LF CR.
+// False when a line could not be sent: the copy is cut.
+bool SendCopy(CopySink& sink);
 
 // Prints count copies (0..999; nothing for 0 or less) and always ends with the command bar.
 // Esc ends the run after the copy in progress; other keys typed meanwhile are kept, in order,

@@ -539,4 +539,9 @@ std::unique_ptr<pc::DosDrive> MakeLinuxDrive(std::string hostRoot, std::string h
   return std::make_unique<LinuxDrive>(std::move(hostRoot), std::move(hostCwd));
 }
 
+std::unique_ptr<pc::DosDrive> MakeCurrentDrive() {
+  std::string cwd;
+  return MakeLinuxDrive("/", HostWorkingDirectory(cwd) ? cwd : "/");
+}
+
 }  // namespace host

@@ -12,6 +12,8 @@ namespace host {
 // hostRoot stands for C:\ ("/" in production); hostCwd is the current directory (an absolute
 // host path inside hostRoot).
 std::unique_ptr<pc::DosDrive> MakeLinuxDrive(std::string hostRoot, std::string hostCwd);
+// The program's drive C: the host's root, with the process's current directory.
+std::unique_ptr<pc::DosDrive> MakeCurrentDrive();
 
 // A command-line argument of the host as the DOS program gets it: UTF-8 text in code page
 // 437, "/" as "\\", and every component that names an entry spelled as its DOS name, so that

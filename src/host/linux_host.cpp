@@ -178,6 +178,8 @@ pc::DosDrive& LinuxHost::Drive() {
   return *drive_;
 }
 
+void LinuxHost::AdoptDrive(std::unique_ptr<pc::DosDrive> drive) { drive_ = std::move(drive); }
+
 pc::PrinterDevice& LinuxHost::Printer(int port) {
   port = std::clamp(port, 1, 3);
   auto& printer = printers_[static_cast<std::size_t>(port - 1)];

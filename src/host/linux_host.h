@@ -28,6 +28,8 @@ class LinuxHost final : public pc::Host {
   // The display the PC model shows: a VGA in mode 3 on a terminal with colours, a
   // monochrome adapter in mode 7 on one without.
   pc::VideoConfig VideoConfiguration() const;
+  // Takes over a drive another host has used, with the files it holds open.
+  void AdoptDrive(std::unique_ptr<pc::DosDrive> drive);
 
   void Present() override;
   void WaitForKey() override;

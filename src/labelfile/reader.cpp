@@ -56,7 +56,7 @@ void SkipRestOfBlock(Line& line) {
 void ProcessLabelLine(const Line& line, std::uint8_t first, ReadState& state) {
   if (first == '.') {
     if (!state.commentSeen) {
-      state.comment = line;
+      state.comment.assign(line.data(), line.size());
       state.commentSeen = true;
     }
   } else if (first == '@') {
@@ -69,7 +69,7 @@ void ProcessLabelLine(const Line& line, std::uint8_t first, ReadState& state) {
     if (HasEmbeddedCommand(line)) {
       ExpandEmbeddedCommands(state.count + 1, line);
     } else {
-      labelBlock.lines[state.count] = line;
+      labelBlock.lines[state.count].assign(line.data(), line.size());
     }
     ++state.count;
   }
@@ -124,7 +124,7 @@ void ReadNextLabel() {
   ++labelNumber;
   labelShown = true;
   labelBlock.lineCount = state.count;
-  labelBlock.comment = state.comment;
+  labelBlock.comment.assign(state.comment.data(), state.comment.size());
   if (labelReadHook != nullptr) labelReadHook();
 }
 

@@ -24,7 +24,8 @@ extern pc::TextFile labelFile;             // the open label file
 extern LabelBlock labelBlock;
 extern std::uint16_t labelNumber;
 
-// Called after each label read, so the layer above shows it; none by default.
+// Called after each label read, so the layer above shows it. Work without a screen sets
+// none, and a seek to a later label reads without showing the labels it passes.
 using LabelReadHook = void (*)();
 void SetLabelReadHook(LabelReadHook hook);
 

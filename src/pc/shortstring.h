@@ -45,11 +45,9 @@ class ShortString {
   }
 
   void assign(const void* bytes, std::size_t count) {
-    // Copy through a temporary: the source may overlap this string.
-    std::array<std::uint8_t, N> copy;
+    // memmove: the source may overlap this string.
     length_ = static_cast<std::uint8_t>(std::min(count, N));
-    std::memcpy(copy.data(), bytes, length_);
-    std::memcpy(chars_.data(), copy.data(), length_);
+    std::memmove(chars_.data(), bytes, length_);
   }
 
   std::size_t size() const { return length_; }

@@ -19,19 +19,7 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 file=$work/STEP.LBL
-awk -v bytes=$((size_mb * 1024 * 1024)) -v width="$width" 'BEGIN {
-  split("Name Street Town County Country", field, " ")
-  pad = sprintf("%*s", 160, ""); gsub(/ /, "x", pad)
-  for (i = 1; total < bytes; ++i) {
-    for (j = 1; j <= 5; ++j) {
-      line = sprintf("%s %d", field[j], i)
-      if (length(line) < width) line = line " " substr(pad, 1, width - length(line) - 1)
-      printf "%s\r\n", line
-      total += length(line) + 2
-    }
-    printf "\r\n"; total += 2
-  }
-}' > "$file"
+"$root/tests/bench/make_label_file.sh" "$file" "$size_mb" "$width"
 labels=$(grep -c $'^\r$' "$file" || true)
 echo "label file: $(du -m "$file" | cut -f1) MB, $labels labels of 5 lines of $width characters"
 

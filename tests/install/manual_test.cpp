@@ -262,9 +262,12 @@ INSTANTIATE_TEST_SUITE_P(Ends, ManualEnd, ::testing::ValuesIn(kEnds),
                          [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 // The ends that need the real terminal or a failing disk, by the codes the program gives them:
-// no terminal or an unknown option, the two signals that end it, the read and write errors.
-// A configuration file that cannot be used ends it before the screen.
-const std::set<int> kOutsideEnds = {1, 128 + SIGHUP, 128 + SIGTERM, 100, 101, host::kConfigErrorExit};
+// no terminal or an unknown option, the two signals that end it, the read and write errors;
+// a configuration file that cannot be used, before the screen; and those of the command
+// line's own work, run for real in tests/cli: no such label, no label with the text, a
+// printer not ready, a print run stopped by SIGINT.
+const std::set<int> kOutsideEnds = {1,   128 + SIGHUP, 128 + SIGTERM, 100, 101, host::kConfigErrorExit,
+                                    6,   7,            8,             128 + SIGINT};
 
 TEST(Manual, EndsOutsideTheScriptedPcAreDocumented) {
   std::set<int> documented = DocumentedExitCodes();

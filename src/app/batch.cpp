@@ -1,0 +1,116 @@
+#include "app/batch.h"
+
+#include <vector>
+
+#include "app/printrun.h"
+#include "labelfile/reader.h"
+#include "pc/runtime.h"
+
+namespace app {
+
+namespace {
+
+// Large writes: a run of many labels is one stream, not one write per line.
+constexpr std::size_t kWriteBytes = 64 * 1024;
+
+class BufferedPrinter final : public CopySink {
+ public:
+  explicit BufferedPrinter(pc::PrinterDevice& printer) : printer_(printer) { buffer_.reserve(kWriteBytes); }
+
+  bool Put(const std::uint8_t* bytes, std::size_t count) override {
+    if (buffer_.size() + count > kWriteBytes) Drain();
+    buffer_.insert(buffer_.end(), bytes, bytes + count);
+    return true;
+  }
+
+  void Drain() {
+    if (buffer_.empty()) return;
+    int code = printer_.Write(buffer_.data(), buffer_.size());
+    buffer_.clear();
+    if (code != 0) pc::RunError(code);
+  }
+
+  void Finish() {
+    Drain();
+    int code = printer_.Flush();
+    if (code != 0) pc::RunError(code);
+  }
+
+ private:
+  pc::PrinterDevice& printer_;
+  std::vector<std::uint8_t> buffer_;
+};
+
+bool Ready(pc::PrinterDevice& printer) {
+  return pc::PrinterStatusReady(printer.Status());
+}
+
+// The first reading: every command of the file is carried out once (a bad one ends the
+// program here), and the labels are counted.
+std::uint32_t CountLabels(const pc::String& fileName) {
+  labelfile::OpenLabelFile(fileName);
+  std::uint32_t count = 0;
+  while (!labelfile::AtEndOfLabelFile()) {
+    if (StepToNextLabel()) ++count;
+  }
+  labelfile::CloseLabelFile();
+  return count;
+}
+
+// The second reading: the chosen labels, each with its copies, up to the last one chosen.
+bool PrintChosen(const BatchJob& job, BufferedPrinter& out, BatchProgress& progress, BatchObserver* observer) {
+  std::uint32_t last = job.labels.LastOf(progress.labelsInFile);
+  labelfile::OpenLabelFile(job.fileName);
+  for (std::uint32_t number = 0; number < last && StepToNextLabel();) {
+    if (!job.labels.Contains(++number)) continue;
+    progress.label = number;
+    progress.copiesOfLabel = 0;
+    for (std::uint16_t copy = 0; copy < job.copies; ++copy) {
+      if (observer != nullptr && !observer->Continue(progress)) return false;
+      SendCopy(out);
+      ++progress.copiesOfLabel;
+      ++progress.copiesDone;
+    }
+    ++progress.labelsDone;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool StepToNextLabel() {
+  std::uint16_t before = labelfile::labelNumber;
+  labelfile::ReadNextLabel();
+  // A label found always moves the number on by one (also where it wraps past 65535).
+  return labelfile::labelNumber != before;
+}
+
+BatchResult RunBatch(const BatchJob& job, pc::PrinterDevice& printer, BatchObserver* observer) {
+  labelfile::SetLabelReadHook(nullptr);
+  BatchResult result;
+  BatchProgress& progress = result.progress;
+  progress.labelsInFile = CountLabels(job.fileName);
+  if (job.labels.HighestNamed() > progress.labelsInFile || progress.labelsInFile == 0) {
+    result.outcome = BatchOutcome::PastTheEnd;
+    return result;
+  }
+  progress.labelsChosen = job.labels.CountOf(progress.labelsInFile);
+  progress.copiesChosen = static_cast<std::uint64_t>(progress.labelsChosen) * job.copies;
+  if (!Ready(printer)) {
+    result.outcome = BatchOutcome::NotReady;
+    return result;
+  }
+  if (observer != nullptr) observer->Starting(progress);
+  BufferedPrinter out(printer);
+  bool whole = PrintChosen(job, out, progress, observer);
+  out.Finish();
+  labelfile::CloseLabelFile();
+  if (!whole) {
+    // Stopped before a copy of this label: it is the one to go on with.
+    result.outcome = BatchOutcome::Stopped;
+    result.nextLabel = progress.label;
+  }
+  return result;
+}
+
+}  // namespace app

@@ -1,0 +1,302 @@
+#include "cli/options.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace cli {
+
+const char kVersionText[] = "stikr 1.0\n";
+
+const char kHelpText[] =
+    "Usage: stikr [FILE|PATTERN]\n"
+    "       stikr --label N | --find TEXT  FILE\n"
+    "       stikr --print [--labels LIST] [--copies N] [--port N | --output PATH]\n"
+    "                     [--quiet] FILE\n"
+    "       stikr --ports | --help | --version\n"
+    "\n"
+    "Stikr shows the labels of a label file one at a time on an 80 x 25 screen and\n"
+    "prints them with Epson ESC/P codes on a dot-matrix printer with label stock.\n"
+    "A label file is plain text: every label is a block of lines, blocks are\n"
+    "separated by empty lines, and commands in column 1 (@M margin, @L height,\n"
+    "@S skip, @A attributes) set up the printing.\n"
+    "\n"
+    "  FILE      the label file to show; without it Stikr.LBL is taken from the\n"
+    "            current directory, else from the directories of PATH, else a\n"
+    "            file is picked from a list\n"
+    "  PATTERN   a wildcard specification such as '*.LBL', a directory or a\n"
+    "            drive: pick the file from a list\n"
+    "\n"
+    "Options:\n"
+    "  --label N      start the screen at label N of FILE\n"
+    "  --find TEXT    start the screen at the first label of FILE with a line\n"
+    "                 that contains TEXT (capitals and small letters alike)\n"
+    "  --print        print FILE without the screen and exit; needs no terminal.\n"
+    "                 Each copy is what the P key prints with that label shown,\n"
+    "                 and the whole run is one job for the printer\n"
+    "  --labels LIST  with --print: only these labels, in file order, each once.\n"
+    "                 LIST is numbers and ranges separated by commas: 7, 3-9,\n"
+    "                 12- (to the end), -4 (from the first), 1,5,9-11\n"
+    "  --copies N     with --print: N copies of each label, 1 to 999 (default 1)\n"
+    "  --port N       with --print: print on LPTN, 1 to 3 (default 1)\n"
+    "  --output PATH  with --print: write the bytes to the file PATH (made anew)\n"
+    "                 instead of a port; - is standard output\n"
+    "  --quiet        with --print: no summary line at the end\n"
+    "  --ports        list the printer ports LPT1 to LPT3: each target, where it\n"
+    "                 is set (environment, configuration file or default) and\n"
+    "                 whether the printer is ready now\n"
+    "  --help         show this help and exit\n"
+    "  --version      show the version and exit\n"
+    "  --             end of the options: the next argument is a file name\n"
+    "\n"
+    "--print reads FILE through once before it prints anything: a bad command\n"
+    "prints nothing. On a terminal a run of more than a second shows its progress.\n"
+    "It ends with a line such as \"Printed 200 labels, 400 copies, on LPT1\".\n"
+    "Ctrl-C or SIGTERM stops it after the copy in progress; the line then names\n"
+    "the next label, so --labels N- goes on from there.\n"
+    "\n"
+    "Examples:\n"
+    "  stikr --print mailing.lbl                    every label once, on LPT1\n"
+    "  stikr --print --labels 41-57 mailing.lbl     again after a paper jam\n"
+    "  stikr --print --copies 3 --labels 1,5 a.lbl  three of labels 1 and 5\n"
+    "  stikr --print --output - mailing.lbl | lp -d LABELS -o raw\n"
+    "  stikr --find smith mailing.lbl               show the first Smith\n"
+    "\n"
+    "Printer ports:\n"
+    "  LPTn prints to the target STIKR_LPTn names, else to LPTn= in the\n"
+    "  configuration file, else to /dev/usb/lp(n-1) when that exists, else to\n"
+    "  /dev/lp(n-1). A target is one of:\n"
+    "    /dev/usb/lp0, /dev/lp0   a printer device\n"
+    "    PATH                     a file: the bytes are appended\n"
+    "    cups:QUEUE               a CUPS queue, one raw job per print run;\n"
+    "                             cups: alone is the default destination\n"
+    "    socket://HOST[:PORT]     a network printer's raw port (9100)\n"
+    "    |COMMAND                 bytes piped to a command\n"
+    "  A CUPS raw queue for a USB label printer, for example:\n"
+    "    lpadmin -p Labels -E -v usb://Epson/LX-350 -m raw\n"
+    "\n"
+    "Configuration file:\n"
+    "  $XDG_CONFIG_HOME/stikr/stikr.conf, else ~/.config/stikr/stikr.conf:\n"
+    "  KEY=value lines, # comments and blank lines; the keys are LPT1, LPT2 and\n"
+    "  LPT3. For example:\n"
+    "    LPT1=cups:Labels\n"
+    "    LPT2=socket://labels.example.net:9100\n"
+    "  A line that is not a setting ends the program (exit status 78).\n"
+    "\n"
+    "Environment:\n"
+    "  STIKR_LPT1, STIKR_LPT2, STIKR_LPT3\n"
+    "             the targets of LPT1 to LPT3, over the configuration file:\n"
+    "               STIKR_LPT1=cups:Labels stikr\n"
+    "               STIKR_LPT1=/dev/usb/lp0 stikr\n"
+    "  STIKR_CHARSET\n"
+    "             how label files are read: auto (the default: UTF-8 lines as\n"
+    "             UTF-8, others as code page 437), cp437 (every byte as code page\n"
+    "             437) or utf-8\n"
+    "  NO_COLOR   when set and not empty, the monochrome look on any terminal\n"
+    "  STIKR_BACKGROUND\n"
+    "             black (the default): the PC's black background everywhere;\n"
+    "             terminal: normal text and blanks in the terminal's own colours\n"
+    "\n"
+    "Exit status:\n"
+    "  0 done; 1 a wrong command line, or no usable terminal; 2 the label file\n"
+    "  is not found; 3, 4, 5 a bad command in the label file; 6 no label of that\n"
+    "  number (--label, --labels); 7 no label contains the text (--find);\n"
+    "  8 the printer or the output is not ready (--print); 27 no file chosen;\n"
+    "  100 read error; 101 write error; 160 printer write error; 255 Ctrl-C\n"
+    "  while printing on the screen; 130, 143 and 129 stopped by SIGINT,\n"
+    "  SIGTERM or SIGHUP; 78 an unusable configuration file.\n"
+    "\n"
+    "The terminal must be at least 80 columns wide and 25 rows high.\n"
+    "Keys: F1 help, Space/Down next label, P print, M margin, H home, N new file,\n"
+    "R ruler, Esc exit.\n"
+    "\n"
+    "The manual: man stikr\n";
+
+namespace {
+
+using Setter = bool (*)(Options& options, std::string_view value, std::string& error);
+
+struct OptionSpec {
+  const char* name;
+  bool takesValue;
+  bool forPrint;  // only with --print
+  Setter set;
+};
+
+// A whole number from low to high, digits only.
+bool Number(std::string_view text, long low, long high, long& value) {
+  if (text.empty() || text.size() > 9) return false;
+  value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  return value >= low && value <= high;
+}
+
+bool SetLabel(Options& o, std::string_view value, std::string& error) {
+  long n = 0;
+  if (!Number(value, 1, 999999999, n)) {
+    error = "--label needs a label number from 1, not '" + std::string(value) + "'";
+    return false;
+  }
+  o.startLabel = static_cast<std::uint32_t>(n);
+  return true;
+}
+
+bool SetFind(Options& o, std::string_view value, std::string& error) {
+  if (value.empty()) {
+    error = "--find needs a text to look for";
+    return false;
+  }
+  o.findText = value;
+  o.hasFind = true;
+  return true;
+}
+
+bool SetPrint(Options& o, std::string_view, std::string&) {
+  o.command = Command::Print;
+  return true;
+}
+
+bool SetLabels(Options& o, std::string_view value, std::string& error) {
+  o.labelsGiven = true;
+  return app::LabelSelection::Parse(value, o.labels, error);
+}
+
+bool SetCopies(Options& o, std::string_view value, std::string& error) {
+  long n = 0;
+  if (!Number(value, 1, 999, n)) {
+    error = "--copies needs a number from 1 to 999, not '" + std::string(value) + "'";
+    return false;
+  }
+  o.copies = static_cast<std::uint16_t>(n);
+  return true;
+}
+
+bool SetPort(Options& o, std::string_view value, std::string& error) {
+  long n = 0;
+  if (!Number(value, 1, 3, n)) {
+    error = "--port needs 1, 2 or 3, not '" + std::string(value) + "'";
+    return false;
+  }
+  o.port = static_cast<int>(n);
+  o.portGiven = true;
+  return true;
+}
+
+bool SetOutput(Options& o, std::string_view value, std::string& error) {
+  if (value.empty()) {
+    error = "--output needs a file name, or - for standard output";
+    return false;
+  }
+  o.output = value;
+  return true;
+}
+
+bool SetQuiet(Options& o, std::string_view, std::string&) {
+  o.quiet = true;
+  return true;
+}
+
+bool SetPorts(Options& o, std::string_view, std::string&) {
+  o.command = Command::Ports;
+  return true;
+}
+
+bool SetHelp(Options& o, std::string_view, std::string&) {
+  o.command = Command::Help;
+  return true;
+}
+
+bool SetVersion(Options& o, std::string_view, std::string&) {
+  o.command = Command::Version;
+  return true;
+}
+
+const OptionSpec kOptions[] = {
+    {"--label", true, false, SetLabel},
+    {"--find", true, false, SetFind},
+    {"--print", false, false, SetPrint},
+    {"--labels", true, true, SetLabels},
+    {"--copies", true, true, SetCopies},
+    {"--port", true, true, SetPort},
+    {"--output", true, true, SetOutput},
+    {"--quiet", false, true, SetQuiet},
+    {"--ports", false, false, SetPorts},
+    {"--help", false, false, SetHelp},
+    {"--version", false, false, SetVersion},
+};
+
+const OptionSpec* Find(std::string_view name) {
+  for (const OptionSpec& spec : kOptions) {
+    if (name == spec.name) return &spec;
+  }
+  return nullptr;
+}
+
+// Takes the option at argv[i] (and its value), moving i past them.
+bool TakeOption(int argc, const char* const* argv, int& i, Options& options, std::vector<const OptionSpec*>& seen,
+                std::string& error) {
+  std::string_view word = argv[i];
+  std::size_t equals = word.find('=');
+  std::string_view name = word.substr(0, equals);
+  const OptionSpec* spec = Find(name);
+  if (spec == nullptr) {
+    error = "unknown option '" + std::string(word) + "' (see 'stikr --help')";
+    return false;
+  }
+  std::string_view value;
+  if (spec->takesValue && equals != std::string_view::npos) {
+    value = word.substr(equals + 1);
+  } else if (spec->takesValue) {
+    if (i + 1 >= argc) {
+      error = std::string(spec->name) + " needs a value (see 'stikr --help')";
+      return false;
+    }
+    value = argv[++i];
+  } else if (equals != std::string_view::npos) {
+    error = std::string(spec->name) + " takes no value";
+    return false;
+  }
+  ++i;
+  seen.push_back(spec);
+  return spec->set(options, value, error);
+}
+
+// The options make sense together.
+bool Consistent(const Options& o, const std::vector<const OptionSpec*>& seen, std::string& error) {
+  if (o.command == Command::Help || o.command == Command::Version || o.command == Command::Ports) return true;
+  for (const OptionSpec* spec : seen) {
+    if (spec->forPrint && o.command != Command::Print) {
+      error = std::string(spec->name) + " goes with --print";
+      return false;
+    }
+  }
+  if (o.startLabel != 0 && o.hasFind) error = "--label and --find cannot be given together";
+  else if (o.command == Command::Print && (o.startLabel != 0 || o.hasFind))
+    error = "--label and --find start the screen; with --print use --labels";
+  else if (o.portGiven && !o.output.empty()) error = "--port and --output cannot be given together";
+  else if (o.command == Command::Print && o.files.size() != 1) error = "--print needs one label file";
+  else if ((o.startLabel != 0 || o.hasFind) && o.files.size() != 1)
+    error = std::string(o.hasFind ? "--find" : "--label") + " needs one label file";
+  return error.empty();
+}
+
+}  // namespace
+
+bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
+  options = Options{};
+  std::vector<const OptionSpec*> seen;
+  int i = 1;
+  while (i < argc && std::strncmp(argv[i], "--", 2) == 0) {
+    if (std::strcmp(argv[i], "--") == 0) {
+      ++i;
+      break;
+    }
+    if (!TakeOption(argc, argv, i, options, seen, error)) return false;
+  }
+  for (; i < argc; ++i) options.files.emplace_back(argv[i]);
+  return Consistent(options, seen, error);
+}
+
+}  // namespace cli

@@ -1,0 +1,49 @@
+// The command line of the program: what to do and the options that say how.
+//
+// Options begin with "--" and come before the file; "--" ends them. Each option is one
+// entry of the table in options.cpp (its name, whether it takes a value, and what it sets),
+// so a new one is a new field here and a new entry there, with its line in the help.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/labelselection.h"
+
+namespace cli {
+
+enum class Command {
+  Run,      // the program on the screen
+  Print,    // --print: print without the screen
+  Ports,    // --ports: list the printer ports
+  Help,     // --help
+  Version,  // --version
+};
+
+struct Options {
+  Command command = Command::Run;
+  std::vector<std::string> files;  // what follows the options: the file (or pattern)
+
+  // --label N and --find TEXT: where the screen starts.
+  std::uint32_t startLabel = 0;
+  std::string findText;
+  bool hasFind = false;
+
+  // --print and the options that go with it.
+  app::LabelSelection labels;
+  bool labelsGiven = false;
+  std::uint16_t copies = 1;
+  int port = 1;
+  bool portGiven = false;
+  std::string output;  // "-" for standard output; empty: the port
+  bool quiet = false;
+};
+
+// Reads argv; false with a message (for "stikr: MESSAGE") when the command line is wrong.
+bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
+
+extern const char kHelpText[];
+extern const char kVersionText[];
+
+}  // namespace cli

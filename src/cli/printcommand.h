@@ -1,0 +1,25 @@
+// stikr --print: the chosen labels of a file printed without the screen, with the progress
+// on a terminal, a summary line and an exit code for each end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/batch.h"
+#include "cli/options.h"
+#include "pc/exitcodes.h"
+
+namespace cli {
+
+using pc::exitcode::kNoSuchLabel;
+using pc::exitcode::kPrinterNotReady;
+using pc::exitcode::kTextNotFound;
+
+// Runs the command and returns its exit code (the fatal reports end the program on their own).
+int RunPrintCommand(const Options& options);
+
+// "Printed 200 labels, 400 copies, on LPT1", and for a run that was stopped the labels and
+// copies printed and the label to go on with.
+std::string Summary(const app::BatchResult& result, const std::string& target, int stopSignal);
+
+}  // namespace cli
