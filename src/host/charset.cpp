@@ -1,6 +1,6 @@
 #include "host/charset.h"
 
-#include <cstdlib>
+#include "host/config.h"
 
 namespace host {
 
@@ -32,9 +32,10 @@ bool ParseCharset(std::string_view value, pc::TextCharset& charset) {
 
 bool ReadCharsetSetting(pc::TextCharset& charset, std::string& error) {
   charset = pc::TextCharset::Auto;
-  const char* value = std::getenv("STIKR_CHARSET");
-  if (value == nullptr || ParseCharset(value, charset)) return true;
-  error = "STIKR_CHARSET is '" + std::string(value) + "'; it must be auto, cp437 or utf-8";
+  // The file's value was checked when the file was read; the environment's is checked here.
+  Setting setting = LookupSetting("CHARSET");
+  if (ParseCharset(setting.value, charset)) return true;
+  error = "STIKR_CHARSET is '" + setting.value + "'; it must be auto, cp437 or utf-8";
   return false;
 }
 

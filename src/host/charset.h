@@ -1,5 +1,6 @@
-// The character set of the label files, as the user chooses it: STIKR_CHARSET is "auto"
-// (or unset or empty), "cp437" or "utf-8" ("utf8" too), in any case.
+// The character set of the label files, as the user chooses it: STIKR_CHARSET (or CHARSET in
+// the configuration file) is "auto" (or unset or empty), "cp437" or "utf-8" ("utf8" too), in
+// any case.
 #pragma once
 
 #include <string>
@@ -12,7 +13,7 @@ namespace host {
 // The setting a value names; false for a value that names none.
 bool ParseCharset(std::string_view value, pc::TextCharset& charset);
 
-// The chosen setting from the environment; false with a message for a value that names none.
+// The chosen setting from the environment or the configuration file; false with a message for a value that names none.
 bool ReadCharsetSetting(pc::TextCharset& charset, std::string& error);
 
 }  // namespace host

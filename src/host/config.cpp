@@ -8,9 +8,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/charset.h"
+#include "host/looks.h"
+
 namespace host {
 
 namespace {
+
+bool NamesCharset(std::string_view value) {
+  pc::TextCharset charset;
+  return ParseCharset(value, charset);
+}
 
 // Every setting the file may hold. A new one is a row here (and a line in the manual's
 // FILES section).
@@ -18,6 +26,8 @@ const std::vector<SettingKey> kKeys = {
     {"LPT1", "STIKR_LPT1", "the target of printer port LPT1"},
     {"LPT2", "STIKR_LPT2", "the target of printer port LPT2"},
     {"LPT3", "STIKR_LPT3", "the target of printer port LPT3"},
+    {"CHARSET", "STIKR_CHARSET", "how label files are read", "auto, cp437 or utf-8", NamesCharset},
+    {"BACKGROUND", "STIKR_BACKGROUND", "the screen's background", "black or terminal", IsBackgroundName},
 };
 
 struct Loaded {
@@ -64,6 +74,8 @@ std::string ReadLine(std::string_view line, ConfigContents& contents) {
   const SettingKey* known = FindKey(key);
   if (known == nullptr) return "unknown setting '" + std::string(key) + "'";
   if (value.empty()) return std::string(known->key) + " has no value";
+  if (known->takes != nullptr && !known->takes(value))
+    return std::string(known->key) + " is '" + std::string(value) + "'; it must be " + known->choices;
   if (!contents.values.emplace(known->key, std::string(value)).second)
     return std::string(known->key) + " is set twice";
   return {};

@@ -16,6 +16,10 @@ struct SettingKey {
   const char* key;          // as written in the file, e.g. "LPT1"
   const char* environment;  // e.g. "STIKR_LPT1"
   const char* meaning;      // one line for the documentation
+  // The values the key takes, for the file's message ("auto, cp437 or utf-8"), with the test
+  // of a value; null for any value.
+  const char* choices = nullptr;
+  bool (*takes)(std::string_view value) = nullptr;
 };
 const std::vector<SettingKey>& KnownSettings();
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/config.h"
 #include "host/cp437.h"
 #include "host/looks.h"
 #include "host/signals.h"
@@ -153,7 +154,7 @@ void CursesScreen::SetTerminalModes() {
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   if (WantsColours() && has_colors() && start_color() == OK)
     colours_ = COLORS >= 16 ? 16 : COLORS >= 8 ? 8 : 0;
-  if (colours_ > 0) SetBackground(BackgroundNamed(std::getenv("STIKR_BACKGROUND")));
+  if (colours_ > 0) SetBackground(BackgroundNamed(LookupSetting("BACKGROUND").value.c_str()));
   cursorStyleCap_ = Capability("Ss");
   cursorResetCap_ = Capability("Se");
   cursorAddressCap_ = Capability("cup");

@@ -63,11 +63,13 @@ int LastVisibleColumn(const pc::DisplaySnapshot& d, int row, int colours, Backgr
 
 constexpr std::uint8_t kNormalAttribute = 0x07;
 
-bool SameLetters(const char* a, const char* b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    if (std::tolower(static_cast<unsigned char>(*a)) != *b) return false;
+// a in any case equals b in small letters.
+bool SameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != b[i]) return false;
   }
-  return *a == *b;
+  return true;
 }
 
 }  // namespace
@@ -76,6 +78,8 @@ Background BackgroundNamed(const char* name) {
   if (name != nullptr && SameLetters(name, "terminal")) return Background::Terminal;
   return Background::Black;
 }
+
+bool IsBackgroundName(std::string_view name) { return SameLetters(name, "black") || SameLetters(name, "terminal"); }
 
 int AnsiColour(int pcColour) {
   static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ enum class Background : std::uint8_t { Black, Terminal };
 // The background a setting names ("black" or "terminal", any case); the default for none
 // or an unknown one.
 Background BackgroundNamed(const char* name);
+// Whether a value names a background ("black" or "terminal", any case).
+bool IsBackgroundName(std::string_view name);
 
 // The terminal's colour number of a PC colour 0..7 (the PC counts blue, green, red; ANSI
 // red, green, blue).

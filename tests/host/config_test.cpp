@@ -12,7 +12,9 @@
 #include <optional>
 #include <string>
 
+#include "host/charset.h"
 #include "host/config.h"
+#include "host/looks.h"
 #include "host/port_targets.h"
 
 namespace {
@@ -121,6 +123,37 @@ TEST_F(ConfigFileTest, EnvironmentOverFileOverDefault) {
   EXPECT_STREQ(host::SettingSourceName(lpt3.source), "default");
 }
 
+// The label files' character set and the background are settings of the file too; a value
+// that names neither is a bad line, as the environment's would be refused.
+TEST_F(ConfigFileTest, CharsetAndBackgroundComeFromTheFile) {
+  Write(HomeFile(), "charset = cp437\nBackground=Terminal\n");
+  unsetenv("STIKR_CHARSET");
+  unsetenv("STIKR_BACKGROUND");
+  std::string message;
+  ASSERT_TRUE(host::LoadConfig(message)) << message;
+  pc::TextCharset charset = pc::TextCharset::Auto;
+  std::string error;
+  EXPECT_TRUE(host::ReadCharsetSetting(charset, error));
+  EXPECT_EQ(charset, pc::TextCharset::Cp437);
+  EXPECT_EQ(host::BackgroundNamed(host::LookupSetting("BACKGROUND").value.c_str()), host::Background::Terminal);
+  setenv("STIKR_CHARSET", "utf-8", 1);
+  EXPECT_TRUE(host::ReadCharsetSetting(charset, error));
+  EXPECT_EQ(charset, pc::TextCharset::Utf8);
+  unsetenv("STIKR_CHARSET");
+
+  struct Bad {
+    const char* line;
+    const char* problem;
+  };
+  for (const Bad& bad : {Bad{"CHARSET=ebcdic", "CHARSET is 'ebcdic'; it must be auto, cp437 or utf-8"},
+                         Bad{"BACKGROUND=white", "BACKGROUND is 'white'; it must be black or terminal"}}) {
+    Write(HomeFile(), std::string("LPT1=/tmp/x\n") + bad.line + "\n");
+    host::ResetConfig();
+    EXPECT_FALSE(host::LoadConfig(message));
+    EXPECT_EQ(message, HomeFile() + ":2: " + bad.problem);
+  }
+}
+
 TEST_F(ConfigFileTest, AMissingFileIsNoError) {
   std::string message;
   EXPECT_TRUE(host::LoadConfig(message));
@@ -203,9 +236,15 @@ TEST_F(ConfigFileTest, AFileThereButUnreadableIsAnErrorAHomeClosedToUsIsNoFile) 
 TEST_F(ConfigFileTest, EveryKnownSettingHasItsVariable) {
   for (const host::SettingKey& key : host::KnownSettings()) {
     EXPECT_EQ(std::string("STIKR_") + key.key, key.environment);
-    Write(HomeFile(), std::string(key.key) + "=from-file\n");
+    // A value the key takes: any for a target, one of its choices for the others.
+    std::string value = "from-file";
+    for (const char* choice : {"cp437", "terminal"}) {
+      if (key.takes != nullptr && !key.takes(value)) value = choice;
+    }
+    ASSERT_TRUE(key.takes == nullptr || key.takes(value)) << key.key;
+    Write(HomeFile(), std::string(key.key) + "=" + value + "\n");
     host::ResetConfig();
-    EXPECT_EQ(host::LookupSetting(key.key).value, "from-file");
+    EXPECT_EQ(host::LookupSetting(key.key).value, value);
     setenv(key.environment, "from-env", 1);
     EXPECT_EQ(host::LookupSetting(key.key).value, "from-env");
     unsetenv(key.environment);
