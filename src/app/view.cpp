@@ -12,6 +12,7 @@
 #include "pc/ascii.h"
 #include "screen/areas.h"
 #include "screen/console.h"
+#include "screen/drawmemo.h"
 #include "screen/markup.h"
 
 namespace app {
@@ -22,6 +23,11 @@ namespace {
 // one-row areas.
 constexpr std::size_t kShownColumns = 79;
 constexpr std::size_t kBorderMiddle = 77;
+
+// The file row and the comment row mostly stay as they are from label to label; drawn over
+// themselves, they are left out.
+screen::DrawMemo fileRowDrawing;
+screen::DrawMemo commentDrawing;
 
 using Border = std::array<std::uint8_t, kBorderMiddle + 2>;
 
@@ -88,10 +94,13 @@ void RedrawView() {
 
 void DrawStatusHeader() {
   const labelfile::LabelSettings& settings = labelfile::labelSettings;
-  screen::ClearArea(6);
   pc::ShortString<kShownColumns> fileRow = "File: ";
   fileRow += labelfile::labelFileName;
-  screen::WriteGlyphs(fileRow.view());
+  screen::SelectArea(6);
+  fileRowDrawing.Draw(fileRow.view(), [&fileRow] {
+    screen::ClrScr();
+    screen::WriteGlyphs(fileRow.view());
+  });
   screen::ClearArea(3);
   WriteFieldName("Lbl#");
   WriteFieldValue(labelfile::labelNumber);
@@ -108,8 +117,12 @@ void DrawStatusHeader() {
 
 void DrawLabelArea() {
   const labelfile::LabelBlock& block = labelfile::labelBlock;
-  screen::ClearArea(2);
-  screen::Write(Shown(block.comment));
+  std::string_view comment = Shown(block.comment);
+  screen::SelectArea(2);
+  commentDrawing.Draw(comment, [comment] {
+    screen::ClrScr();
+    screen::Write(comment);
+  });
   screen::ClearArea(4);
   screen::WriteLn(Bytes(rulerOn ? kRuledTop : kTop));
   std::size_t count = std::min<std::size_t>(block.lineCount, block.lines.size());

@@ -3,6 +3,7 @@
 #include "pc/runtime.h"
 #include "screen/areas.h"
 #include "screen/console.h"
+#include "screen/drawmemo.h"
 #include "screen/keyboard.h"
 #include "screen/markup.h"
 
@@ -12,6 +13,9 @@ namespace {
 
 constexpr char kCommandBarFirst[] = "\\!F1\\!-help \\! \x19\\!-next \\! P\\!rint \\! M\\!argin ";
 constexpr char kCommandBarSecond[] = "\\! H\\!ome \\! N\\!ewFile \\! R\\!uler \\!Esc\\!-exit";
+
+// The bar never changes: drawn over itself, it is left out.
+screen::DrawMemo commandBar;
 
 // Waits for one keystroke, a key without a character read whole.
 void WaitForAnyKey() {
@@ -29,9 +33,12 @@ void Refuse(const pc::String& entry, std::string_view message) {
 }  // namespace
 
 void ShowCommandBar() {
-  screen::ClearArea(5);
-  screen::WriteMarkup(1, 1, kCommandBarFirst);
-  screen::WriteMarkup(0, 0, kCommandBarSecond);
+  screen::SelectArea(5);
+  commandBar.Draw({}, [] {
+    screen::ClrScr();
+    screen::WriteMarkup(1, 1, kCommandBarFirst);
+    screen::WriteMarkup(0, 0, kCommandBarSecond);
+  });
 }
 
 std::int16_t ReadNumber(const pc::String& prompt, const pc::String& illegalMessage, std::int16_t low,

@@ -57,14 +57,18 @@ struct Console {
   bool snow;
 };
 
+// The shown page's video memory: the monochrome adapter's, or the colour page's.
+std::uint16_t ShownSegment(bool mono) {
+  if (mono) return 0xB000;
+  return static_cast<std::uint16_t>(0xB800 + pc::ReadWord(kBiosDataSegment, pc::kBdaPageOffset) / 16);
+}
+
 Console Open() {
   Console c{};
   bool mono = BiosMode() == 7;
   c.page = ShownPage();
-  std::uint16_t segment = 0xB000;
-  if (!mono) segment = static_cast<std::uint16_t>(0xB800 + pc::ReadWord(kBiosDataSegment, pc::kBdaPageOffset) / 16);
-  c.segment = segment;
-  c.cells = pc::Linear(segment, 0);
+  c.segment = ShownSegment(mono);
+  c.cells = pc::Linear(c.segment, 0);
   c.stride = static_cast<std::uint16_t>(ScreenWidth() * 2);
   c.snow = consoleState.snowCheck && !mono;
   std::uint16_t slot = CursorSlot(c.page);
@@ -298,6 +302,10 @@ void ConsoleStart() {
   regs.setBh(ShownPage());
   pc::Int10(regs);
   consoleState.textAttribute = regs.ah();
+}
+
+std::uint8_t* ConsoleCell(int x, int y) {
+  return pc::Linear(ShownSegment(BiosMode() == 7), static_cast<std::uint16_t>(y * ScreenWidth() * 2 + x * 2));
 }
 
 void SetWindow(std::uint8_t left, std::uint8_t top, std::uint8_t right, std::uint8_t bottom) {

@@ -17,6 +17,7 @@ struct ConsoleState {
   std::uint8_t windowRight = 79;
   std::uint8_t windowBottom = 24;
   bool snowCheck = false;
+  bool operator==(const ConsoleState&) const = default;
 };
 constexpr std::uint16_t denseTextFlag = 0x100;
 
@@ -25,6 +26,9 @@ extern ConsoleState consoleState;
 // Starts the console: a graphics mode is replaced by colour text mode 3, the window is the
 // whole screen, the text attribute is the one at the cursor; the cursor stays where it is.
 void ConsoleStart();
+
+// The cell at 0-based screen column x and row y of the shown page, where the console writes it.
+std::uint8_t* ConsoleCell(int x, int y);
 
 // 1-based screen corners; the cursor goes to the window's top-left cell.
 void SetWindow(std::uint8_t left, std::uint8_t top, std::uint8_t right, std::uint8_t bottom);

@@ -1,55 +1,63 @@
 #!/usr/bin/env bash
-# Times stepping through a 100 MB label file of five-line labels, one label per step with
-# the view redrawn into video memory each time, against `wc -l` on the same file.
-#   tests/bench/label_step.sh            (BUILD=build, SIZE_MB=100, WIDTH=20, RUNS=5)
-# WIDTH is the length of each label line; the file is in DOS form (CR LF).
+# Times stepping through a 100 MB label file one label per step, the view redrawn into video
+# memory at every label as the forward key does, against awk counting the same file's labels.
+# Both sides are whole processes reading the file from the page cache, timed the same way in
+# pairs (awk, then the stepper); the figures are the medians of the pairs.
+#   tests/bench/label_step.sh         (BUILD=build, SIZE_MB=100, WIDTH=20, RUNS=7)
+# WIDTH is the length of each label line; the file is in DOS form (CR LF), so awk splits its
+# records at an empty line with or without its CR.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD:-$root/build}
 size_mb=${SIZE_MB:-100}
 width=${WIDTH:-20}
-runs=${RUNS:-5}
+runs=${RUNS:-7}
 bench=$build/tests/bench/label_step_bench
 
-if [ ! -x "$bench" ]; then
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  bash "$root/tools/deps.sh"
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSTIKR_BENCH=ON >/dev/null
+elif ! grep -q '^STIKR_BENCH:BOOL=ON' "$build/CMakeCache.txt"; then
   cmake -S "$root" -B "$build" -DSTIKR_BENCH=ON >/dev/null
-  cmake --build "$build" -j "$(nproc)" --target label_step_bench >/dev/null
 fi
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target label_step_bench >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 file=$work/STEP.LBL
 "$root/tests/bench/make_label_file.sh" "$file" "$size_mb" "$width"
-labels=$(grep -c $'^\r$' "$file" || true)
+
+count_labels() { awk 'BEGIN { RS = "\r?\n\r?\n" } END { print NR }' "$1"; }
+cat "$file" > /dev/null  # both sides read from the page cache
+labels=$(count_labels "$file")
+stepped=$("$bench" "$file")
 echo "label file: $(du -m "$file" | cut -f1) MB, $labels labels of 5 lines of $width characters"
-
-cat "$file" > /dev/null  # both timings read from the page cache
-
-if command -v hyperfine >/dev/null; then
-  hyperfine --warmup 1 --runs "$runs" --export-json "$work/times.json" \
-    "wc -l $file" "$bench $file"
-  python3 - "$work/times.json" <<'PY'
-import json, sys
-r = json.load(open(sys.argv[1]))["results"]
-wc, step = r[0]["median"], r[1]["median"]
-print(f"median: wc -l {wc:.3f} s, stepping {step:.3f} s, ratio {step / wc:.1f}")
-PY
-  exit 0
+echo "stepper: $stepped"
+if [ "${stepped%% *}" != "$labels" ]; then
+  echo "label_step: the stepper saw ${stepped%% *} labels, awk counts $labels" >&2
+  exit 1
 fi
 
-# Without hyperfine: the median of RUNS wall-clock timings of each command.
-median() { sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
-time_runs() {
-  for _ in $(seq "$runs"); do
-    local start end
-    start=$(date +%s.%N)
-    "$@" > /dev/null
-    end=$(date +%s.%N)
-    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f\n", b - a }'
-  done
+# Wall-clock seconds of one whole process, its output thrown away.
+seconds() {
+  local start=$EPOCHREALTIME
+  "$@" > /dev/null
+  local end=$EPOCHREALTIME
+  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f\n", b - a }'
 }
-wc_time=$(time_runs wc -l "$file" | median)
-step_time=$(time_runs "$bench" "$file" | median)
-"$bench" "$file"
-awk -v n="$runs" -v w="$wc_time" -v s="$step_time" \
-  'BEGIN { printf "median of %d runs: wc -l %.3f s, stepping %.3f s, ratio %.1f\n", n, w, s, s / w }'
+: > "$work/pairs"
+for _ in $(seq "$runs"); do
+  a=$(seconds count_labels "$file")
+  s=$(seconds "$bench" "$file")
+  echo "$a $s" >> "$work/pairs"
+done
+awk -v n="$runs" '
+  function median(v, k,   i, j, t) {
+    for (i = 2; i <= k; ++i) for (j = i; j > 1 && v[j - 1] > v[j]; --j) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+    return k % 2 ? v[(k + 1) / 2] : (v[k / 2] + v[k / 2 + 1]) / 2
+  }
+  { a[NR] = $1; s[NR] = $2; r[NR] = $2 / $1 }
+  END {
+    printf "median of %d paired runs: awk %.3f s, stepping %.3f s, ratio %.2f (median of the pair ratios %.2f)\n",
+      n, median(a, NR), median(s, NR), median(s, NR) / median(a, NR), median(r, NR)
+  }' "$work/pairs"

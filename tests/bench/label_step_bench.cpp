@@ -1,11 +1,14 @@
-// Steps through a whole label file one label at a time, as the forward key does, with the
-// view redrawn into video memory at every label. Timed from outside by label_step.sh.
+// Steps through a whole label file one label at a time with the forward key's own step: the
+// reader finds the next label and the view is redrawn into video memory at every one. Timed
+// from outside by label_step.sh; the keys and the terminal are left out.
 //   label_step_bench FILE     (FILE a valid 8.3 name in its directory)
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "app/keyloop.h"
 #include "app/state.h"
 #include "app/view.h"
 #include "labelfile/reader.h"
@@ -28,10 +31,12 @@ int main(int argc, char** argv) {
 
   labelfile::labelFileName = file.filename().string();
   labelfile::OpenLabelFile(labelfile::labelFileName);
+  // The step at the end of the file would wait for a key at the end-of-file notice.
   unsigned long labels = 0;
   while (!labelfile::AtEndOfLabelFile()) {
-    labelfile::ReadNextLabel();
-    ++labels;
+    std::uint16_t before = labelfile::labelNumber;
+    app::ForwardStep();
+    if (labelfile::labelNumber != before) ++labels;
   }
   labelfile::CloseLabelFile();
   // What the last redraw left in video memory, so none of the drawing can be left out.
