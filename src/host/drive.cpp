@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/clock.h"
+#include "host/drive_listing.h"
 #include "host/drive_names.h"
 #include "host/job_title.h"
 #include "host/open_files.h"
@@ -22,18 +23,6 @@
 namespace host {
 
 namespace {
-
-struct HostEntry {
-  std::string host;
-  std::string dos;
-  unsigned char type = DT_UNKNOWN;  // as the directory reports it
-};
-
-// One directory as DOS sees it, read afresh each time it is needed.
-struct Listing {
-  int error = pc::kDosOk;
-  std::vector<HostEntry> entries;
-};
 
 // An entry that matched the name pattern; its attributes are looked up only when a search
 // hands it out, so a search over a large directory costs one stat per entry returned.
@@ -98,54 +87,6 @@ std::string Parent(const std::string& dir) {
 bool IsDirectory(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-Listing ReadListing(const std::string& hostDir) {
-  Listing listing;
-  DIR* dir = opendir(hostDir.c_str());
-  if (dir == nullptr) {
-    listing.error = errno == ENOENT ? pc::kDosPathNotFound : DosCodeForErrno(errno);
-    return listing;
-  }
-  std::vector<HostEntry> found;
-  while (dirent* entry = readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") found.push_back({std::move(name), {}, entry->d_type});
-  }
-  closedir(dir);
-  std::sort(found.begin(), found.end(),
-            [](const HostEntry& a, const HostEntry& b) { return a.host < b.host; });
-  std::vector<std::string> names;
-  names.reserve(found.size());
-  for (const HostEntry& entry : found) names.push_back(entry.host);
-  std::vector<std::string> dosNames = AssignDosNames(names);
-  for (std::size_t i = 0; i < found.size(); ++i) found[i].dos = std::move(dosNames[i]);
-  listing.entries = std::move(found);
-  return listing;
-}
-
-// A long component names a host entry by the entry's name in code page 437, as the program
-// writes names (typed, or an argument made DOS text), or by its very bytes.
-bool LongNameIs(const std::string& hostName, const std::string& upperComponent) {
-  return UpperAscii(hostName) == upperComponent ||
-         UpperAscii(pc::Cp437FromHostText(hostName)) == upperComponent;
-}
-
-// The entry a component names: by its DOS name (8.3 name or alias) when the component is a
-// short name, else by its host name; both without regard to case. The entries are sorted,
-// so of several host names that differ only by case the same one is always taken.
-const HostEntry* FindEntry(const Listing& listing, std::string_view component) {
-  std::string upper = UpperAscii(component);
-  std::string shortForm = upper;
-  if (!shortForm.empty() && shortForm.back() == '.' &&
-      shortForm.find('.') == shortForm.size() - 1) {
-    shortForm.pop_back();  // "NAME." is NAME
-  }
-  bool isShort = IsShortName(shortForm);
-  for (const HostEntry& entry : listing.entries) {
-    if (isShort ? entry.dos == shortForm : LongNameIs(entry.host, upper)) return &entry;
-  }
-  return nullptr;
 }
 
 // The attributes, time and size of a host entry; false when it cannot be reached (for
@@ -296,12 +237,13 @@ class LinuxDrive final : public pc::DosDrive {
   int ResolveDirectory(const std::vector<std::string>& dosParts, std::string& hostDir) const {
     hostDir = HostPathOf({});
     for (const std::string& part : dosParts) {
-      Listing listing = ReadListing(hostDir);
+      Listing& listing = listings_.Get(hostDir);
       if (listing.error != pc::kDosOk) return listing.error;
-      const HostEntry* entry = FindEntry(listing, part);
+      const HostEntry* entry = listing.Find(part);
       if (entry == nullptr) return pc::kDosPathNotFound;
       std::string next = Join(hostDir, entry->host);
-      if (!IsDirectory(next)) return pc::kDosPathNotFound;
+      // What the directory tells spares a stat; a symbolic link is followed to see.
+      if (entry->type != DT_DIR && !IsDirectory(next)) return pc::kDosPathNotFound;
       hostDir = next;
     }
     return pc::kDosOk;
@@ -314,15 +256,13 @@ class LinuxDrive final : public pc::DosDrive {
     std::string dir = HostPathOf({});
     bool complete = true;
     for (std::size_t i = 0; i < parts.size(); ++i) {
-      Listing listing = ReadListing(dir);
-      auto it = std::find_if(listing.entries.begin(), listing.entries.end(),
-                             [&](const HostEntry& e) { return e.host == parts[i]; });
+      const HostEntry* entry = listings_.Get(dir).FindHost(parts[i]);
       if (i > 0) dos += '\\';
-      if (it == listing.entries.end()) {
+      if (entry == nullptr) {
         complete = false;
         dos += std::string_view(UpperAscii(pc::Cp437FromHostText(parts[i])));
       } else {
-        dos += std::string_view(it->dos);
+        dos += std::string_view(entry->dos);
       }
       dir = Join(dir, parts[i]);
     }
@@ -341,11 +281,7 @@ class LinuxDrive final : public pc::DosDrive {
     std::vector<std::string> parts = SplitDosPath(expanded.view());
     for (std::size_t i = 0; i < parts.size(); ++i) {
       const HostEntry* entry = nullptr;
-      Listing listing;
-      if (resolving && !pc::HasWildcards(parts[i])) {
-        listing = ReadListing(dir);
-        entry = FindEntry(listing, parts[i]);
-      }
+      if (resolving && !pc::HasWildcards(parts[i])) entry = listings_.Get(dir).Find(parts[i]);
       resolving = entry != nullptr;
       if (i > 0) out += '\\';
       out += std::string_view(resolving ? entry->dos : parts[i]);
@@ -385,6 +321,7 @@ class LinuxDrive final : public pc::DosDrive {
   std::uint8_t searchAttr_ = 0;
   std::uint32_t searchId_ = 0;
   std::vector<int> handles_;
+  mutable ListingCache listings_;
 };
 
 int LinuxDrive::FindFirst(const pc::String& spec, std::uint8_t attr, pc::SearchRec& rec) {
@@ -413,7 +350,7 @@ int LinuxDrive::FindFirst(const pc::String& spec, std::uint8_t attr, pc::SearchR
 }
 
 int LinuxDrive::Collect(const std::string& hostDir, bool isRoot, const std::string& last) {
-  Listing listing = ReadListing(hostDir);
+  Listing& listing = listings_.Get(hostDir);
   if (listing.error != pc::kDosOk) return listing.error;
   DosKey pattern;
   bool wellFormed = MakePattern(last, pattern);
@@ -426,13 +363,13 @@ int LinuxDrive::Collect(const std::string& hostDir, bool isRoot, const std::stri
     if (PatternMatches(pattern, NameKey(".."))) add("..", Parent(hostDir), false, DT_DIR);
   }
   if (wild) {
-    for (const HostEntry& entry : listing.entries) {
+    for (const HostEntry& entry : listing.Entries()) {
       if (PatternMatches(pattern, NameKey(entry.dos))) {
         add(entry.dos, Join(hostDir, entry.host), entry.host[0] == '.', entry.type);
       }
     }
   } else if (last != "." && last != "..") {
-    const HostEntry* entry = FindEntry(listing, last);
+    const HostEntry* entry = listing.Find(last);
     if (entry != nullptr) {
       add(entry->dos, Join(hostDir, entry->host), entry->host[0] == '.', entry->type);
     } else if (!wellFormed) {
@@ -453,9 +390,9 @@ int LinuxDrive::OpenRead(const pc::String& name, int& handle) {
   std::string hostDir;
   int code = ResolveDirectory(parts, hostDir);
   if (code != pc::kDosOk) return code;
-  Listing listing = ReadListing(hostDir);
+  Listing& listing = listings_.Get(hostDir);
   if (listing.error != pc::kDosOk) return listing.error;
-  const HostEntry* entry = FindEntry(listing, last);
+  const HostEntry* entry = listing.Find(last);
   if (entry == nullptr) return pc::kDosFileNotFound;
   int fd = -1;
   std::string path = Join(hostDir, entry->host);

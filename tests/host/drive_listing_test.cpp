@@ -1,0 +1,127 @@
+// The drive reads a directory once and keeps it while the directory stays as it was: every
+// change between two opens is seen, and the aliases stay what they were.
+#include "host/drive_listing.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <thread>
+
+#include "drive_fixture.h"
+
+namespace {
+
+using drivetest::FindAll;
+using drivetest::ReadAll;
+using drivetest::TempTree;
+using Names = std::vector<std::string>;
+
+// Waits until the directory's last change is old enough for a listing of it to be kept.
+void Settle(const std::string& dir) {
+  struct stat st {};
+  ASSERT_EQ(stat(dir.c_str(), &st), 0);
+  bool wholeSeconds = st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(wholeSeconds ? 2100 : 150));
+}
+
+class DriveListing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree.File("KEEP.LBL", "keep");
+    tree.File("OLD.LBL", "old");
+    tree.File("customer addresses.lbl", "first");
+    tree.File("customer invoices.lbl", "second");
+    Settle(tree.Root());
+  }
+  TempTree tree;
+};
+
+TEST_F(DriveListing, AKeptListingIsHandedOutAgainUntilTheDirectoryChanges) {
+  host::ListingCache cache;
+  host::Listing* first = &cache.Get(tree.Root());
+  EXPECT_EQ(&cache.Get(tree.Root()), first);
+  ASSERT_NE(first->Find("keep.lbl"), nullptr);
+  tree.File("NEW.LBL");
+  host::Listing& second = cache.Get(tree.Root());
+  EXPECT_NE(&second, first);
+  EXPECT_NE(second.Find("NEW.LBL"), nullptr);
+}
+
+TEST_F(DriveListing, ChangesBetweenTwoOpensAreSeen) {
+  struct Case {
+    const char* what;
+    std::function<void(const TempTree&)> change;
+    Names files;  // "*.LBL" afterwards
+    std::string oldContent;  // OLD.LBL opened afterwards
+  };
+  const std::vector<Case> cases = {
+      {"added", [](const TempTree& t) { t.File("NEW.LBL", "new"); },
+       {"CUSTOM~1.LBL", "CUSTOM~2.LBL", "KEEP.LBL", "NEW.LBL", "OLD.LBL"}, "old"},
+      {"renamed", [](const TempTree& t) {
+         std::rename(t.Path("OLD.LBL").c_str(), t.Path("RENAMED.LBL").c_str());
+       },
+       {"CUSTOM~1.LBL", "CUSTOM~2.LBL", "KEEP.LBL", "RENAMED.LBL"}, "#2"},
+      {"removed", [](const TempTree& t) { t.Remove("OLD.LBL"); },
+       {"CUSTOM~1.LBL", "CUSTOM~2.LBL", "KEEP.LBL"}, "#2"},
+      {"replaced by another file", [](const TempTree& t) {
+         t.File("OTHER.TMP", "other");
+         std::rename(t.Path("OTHER.TMP").c_str(), t.Path("OLD.LBL").c_str());
+       },
+       {"CUSTOM~1.LBL", "CUSTOM~2.LBL", "KEEP.LBL", "OLD.LBL"}, "other"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempTree fresh;
+    fresh.File("KEEP.LBL", "keep");
+    fresh.File("OLD.LBL", "old");
+    fresh.File("customer addresses.lbl", "first");
+    fresh.File("customer invoices.lbl", "second");
+    Settle(fresh.Root());
+    auto drive = host::MakeLinuxDrive(fresh.Root(), fresh.Root());
+    EXPECT_EQ(ReadAll(*drive, "keep.lbl"), "keep");
+    EXPECT_EQ(ReadAll(*drive, "old.lbl"), "old");
+    c.change(fresh);
+    EXPECT_EQ(FindAll(*drive, "*.LBL", 0), c.files);
+    EXPECT_EQ(ReadAll(*drive, "OLD.LBL"), c.oldContent);
+  }
+}
+
+TEST_F(DriveListing, AliasesStayTheSameWhetherKeptOrReadAgain) {
+  auto drive = host::MakeLinuxDrive(tree.Root(), tree.Root());
+  EXPECT_EQ(ReadAll(*drive, "keep.lbl"), "keep");  // kept without any alias worked out
+  EXPECT_EQ(ReadAll(*drive, "CUSTOM~2.LBL"), "second");
+  EXPECT_EQ(ReadAll(*drive, "customer addresses.lbl"), "first");
+  EXPECT_EQ(FindAll(*drive, "CUSTOM*.*", 0), (Names{"CUSTOM~1.LBL", "CUSTOM~2.LBL"}));
+  tree.File("ZZ.LBL");
+  EXPECT_EQ(ReadAll(*drive, "CUSTOM~1.LBL"), "first");
+  EXPECT_EQ(ReadAll(*drive, "CUSTOM~2.LBL"), "second");
+}
+
+TEST(DriveListingCase, TheCapitalSpellingOwnsAShortNameBeforeAndAfterAliases) {
+  TempTree tree;
+  tree.File("readme.txt", "lower");
+  tree.File("ReadMe.txt", "mixed");
+  Settle(tree.Root());
+  struct Case {
+    bool aliasesFirst;
+  };
+  for (Case c : {Case{false}, Case{true}}) {
+    SCOPED_TRACE(c.aliasesFirst);
+    host::ListingCache cache;
+    host::Listing& listing = cache.Get(tree.Root());
+    if (c.aliasesFirst) listing.Entries();
+    const host::HostEntry* owner = listing.Find("README.TXT");
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(owner->host, "ReadMe.txt");  // bytewise first: capitals sort before small letters
+    EXPECT_EQ(owner->dos, "README.TXT");
+    const host::HostEntry* other = listing.FindHost("readme.txt");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->dos, "README~1.TXT");
+    EXPECT_EQ(listing.Find("readme~1.txt"), other);
+  }
+}
+
+}  // namespace
