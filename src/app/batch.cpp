@@ -51,7 +51,7 @@ std::uint32_t CountLabels(const pc::String& fileName) {
   labelfile::OpenLabelFile(fileName);
   std::uint32_t count = 0;
   while (!labelfile::AtEndOfLabelFile()) {
-    if (StepToNextLabel()) ++count;
+    if (labelfile::PassNextLabel()) ++count;
   }
   labelfile::CloseLabelFile();
   return count;
@@ -61,8 +61,13 @@ std::uint32_t CountLabels(const pc::String& fileName) {
 bool PrintChosen(const BatchJob& job, BufferedPrinter& out, BatchProgress& progress, BatchObserver* observer) {
   std::uint32_t last = job.labels.LastOf(progress.labelsInFile);
   labelfile::OpenLabelFile(job.fileName);
-  for (std::uint32_t number = 0; number < last && StepToNextLabel();) {
-    if (!job.labels.Contains(++number)) continue;
+  // The file was counted a moment ago; should it have lost labels since, the run ends there.
+  for (std::uint32_t number = 1; number <= last; ++number) {
+    if (!job.labels.Contains(number)) {
+      if (!labelfile::PassNextLabel()) break;
+      continue;
+    }
+    if (!StepToNextLabel()) break;
     progress.label = number;
     progress.copiesOfLabel = 0;
     for (std::uint16_t copy = 0; copy < job.copies; ++copy) {

@@ -23,6 +23,10 @@ bool LabelContains(const pc::String& text) {
 
 bool SeekStartLabel(const StartLabel& target, std::uint32_t& labelsRead) {
   labelsRead = 0;
+  // The labels before the one wanted by number are passed without being kept.
+  while (target.number != 0 && labelsRead + 1 < target.number && !labelfile::AtEndOfLabelFile()) {
+    if (labelfile::PassNextLabel()) ++labelsRead;
+  }
   while (!labelfile::AtEndOfLabelFile()) {
     if (!StepToNextLabel()) continue;
     ++labelsRead;

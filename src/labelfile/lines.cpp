@@ -163,6 +163,37 @@ std::uint8_t ReadLine(Line& line) {
   return ReadDecodedLine(file, line);
 }
 
+int PassLine(Line* command) {
+  pc::TextFile& file = labelFile;
+  if (!file.open) return -1;
+  if (reading.atStart) TakeByteOrderMark(file);
+  if (pc::FillTextBuffer(file) == 0) return -1;
+  std::uint8_t first = file.buffer[file.position];
+  if (first == '@' && command != nullptr) {
+    ReadLine(*command);
+    return first;
+  }
+  // Only a line with bytes of 80h or above can change how the rest of the file is read.
+  bool look = reading.charset == pc::TextCharset::Auto;
+  bool high = false;
+  bool empty = true;
+  pc::Utf8Scan scan;
+  ReadLineBytes(file, [&](const std::uint8_t* from, std::size_t count) {
+    if (count != 0) empty = false;
+    if (!look) return;
+    if (!high) {
+      if (FindHighByte(from, from + count) == from + count) return;
+      high = true;
+    }
+    scan.Feed(from, count);
+  });
+  if (high) {
+    scan.Finish();
+    if (scan.Malformed()) reading.charset = pc::TextCharset::Cp437;
+  }
+  return empty ? -1 : first;
+}
+
 const std::uint8_t* FindByte(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t c) {
   const void* hit = std::memchr(from, c, static_cast<std::size_t>(to - from));
   return hit != nullptr ? static_cast<const std::uint8_t*>(hit) : to;

@@ -26,6 +26,11 @@ void StartLines();
 // a character's stand-in ("..." for an ellipsis).
 std::uint8_t ReadLine(Line& line);
 
+// Passes over the next line as ReadLine reads it (the character set follows it the same
+// way) without keeping it; only a line that begins with "@" is read whole into `command`,
+// when one is given. Returns the line's first byte as the file has it, or -1 for an empty line.
+int PassLine(Line* command);
+
 // The first `c` in [from, to), or `to` (libc's memchr).
 const std::uint8_t* FindByte(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t c);
 

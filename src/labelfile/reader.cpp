@@ -22,7 +22,7 @@ pc::InitialState readerState(labelFileName, labelFile, labelBlock, labelNumber, 
 
 constexpr std::uint8_t kEndOfFile = 0x1A;
 
-// Whether a label of the open file has been shown (the label number alone wraps to 0).
+// Whether a label of the open file has been read (the label number alone wraps to 0).
 bool labelShown = false;
 
 // The state of one read. The comment is kept aside and the label's lines are emptied only
@@ -46,10 +46,9 @@ bool HasEmbeddedCommand(const Line& line) {
 }
 
 // Reads up to and including the next empty line (or the end of the file), interpreting nothing.
-void SkipRestOfBlock(Line& line) {
-  do {
-    ReadLine(line);
-  } while (!line.empty());
+void SkipRestOfBlock() {
+  while (PassLine(nullptr) >= 0) {
+  }
 }
 
 // `first` is the line's first byte as the file has it.
@@ -86,10 +85,61 @@ void ReadBlock(Line& line, ReadState& state) {
     ProcessLabelLine(line, first, state);
     // A height command in this very block counts too.
     if (state.count >= labelSettings.labelHeight) {
-      SkipRestOfBlock(line);
+      SkipRestOfBlock();
       return;
     }
   }
+}
+
+// Reads one block as ReadBlock does, its commands carried out, but keeps nothing of it.
+void PassBlock(Line& line, ReadState& state) {
+  state.count = 0;
+  for (;;) {
+    int first = PassLine(&line);
+    if (first < 0) return;
+    if (first == '@') {
+      ExecuteColumnCommand(line);
+    } else if (first != '.') {
+      state.printableFound = true;
+      ++state.count;
+    }
+    if (state.count >= labelSettings.labelHeight) {
+      SkipRestOfBlock();
+      return;
+    }
+  }
+}
+
+// Kept between reads, so that a read does not clear them first: each read sets what it uses.
+ReadState readState;
+Line readLine;
+
+// Reads on to the end of the next label, keeping it or not; true when there was one.
+bool ReadLabel(bool keep) {
+  ReadState& state = readState;
+  state.printableFound = false;
+  // Commands after the last label change no label: the label on screen keeps the settings
+  // its header shows, and a print run prints it with them.
+  const LabelSettings shown = labelSettings;
+  for (;;) {
+    if (keep) {
+      ReadBlock(readLine, state);
+    } else {
+      PassBlock(readLine, state);
+    }
+    if (state.printableFound) break;
+    if (AtEndOfLabelFile()) {
+      if (labelShown) labelSettings = shown;
+      return false;
+    }
+  }
+  ++labelNumber;
+  labelShown = true;
+  if (keep) {
+    labelBlock.lineCount = state.count;
+    labelBlock.comment.assign(state.comment.data(), state.comment.size());
+  }
+  return true;
 }
 
 }  // namespace
@@ -108,25 +158,10 @@ void OpenLabelFile(const pc::String& name) {
 }
 
 void ReadNextLabel() {
-  ReadState state;
-  Line line;
-  // Commands after the last label change no label: the label on screen keeps the settings
-  // its header shows, and a print run prints it with them.
-  const LabelSettings shown = labelSettings;
-  for (;;) {
-    ReadBlock(line, state);
-    if (state.printableFound) break;
-    if (AtEndOfLabelFile()) {
-      if (labelShown) labelSettings = shown;
-      return;
-    }
-  }
-  ++labelNumber;
-  labelShown = true;
-  labelBlock.lineCount = state.count;
-  labelBlock.comment.assign(state.comment.data(), state.comment.size());
-  if (labelReadHook != nullptr) labelReadHook();
+  if (ReadLabel(true) && labelReadHook != nullptr) labelReadHook();
 }
+
+bool PassNextLabel() { return ReadLabel(false); }
 
 void ReloadLabelFile() {
   CloseLabelFile();

@@ -31,6 +31,10 @@ void SetLabelReadHook(LabelReadHook hook);
 
 void OpenLabelFile(const pc::String& name);
 void ReadNextLabel();
+// Reads on past the next label exactly as ReadNextLabel does, every command carried out,
+// but keeps nothing of it: the label in hand and its comment stay, nothing is shown. The
+// label number goes up. True when there was a label before the end of the file.
+bool PassNextLabel();
 void ReloadLabelFile();
 bool AtEndOfLabelFile();
 void CloseLabelFile();

@@ -1,0 +1,152 @@
+// Passing labels without keeping them (the batch run's first reading and the seek to a label)
+// leaves the reader exactly where reading them would: the same settings, label number and,
+// once the next label is read, the same label in hand.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "labelfile/label_fixture.h"
+#include "pc/cp437.h"
+
+namespace {
+
+using labeltest::LabelTest;
+
+class PassTest : public LabelTest {
+ protected:
+  struct State {
+    std::uint16_t number;
+    labelfile::LabelSettings settings;
+    std::vector<std::string> lines;
+    std::uint8_t lineCount;
+    std::string comment;
+    bool atEnd;
+  };
+  static State Now() {
+    const labelfile::LabelBlock& b = labelfile::labelBlock;
+    State s{labelfile::labelNumber, labelfile::labelSettings, {}, b.lineCount, b.comment.str(),
+            labelfile::AtEndOfLabelFile()};
+    for (const auto& line : b.lines) s.lines.push_back(line.str());
+    return s;
+  }
+  static void ExpectSame(const State& a, const State& b) {
+    EXPECT_EQ(a.number, b.number);
+    EXPECT_EQ(a.settings.leftMargin, b.settings.leftMargin);
+    EXPECT_EQ(a.settings.labelHeight, b.settings.labelHeight);
+    EXPECT_EQ(a.settings.skipLines, b.settings.skipLines);
+    EXPECT_EQ(a.settings.lineAttributeLetters, b.settings.lineAttributeLetters);
+    for (std::size_t i = 0; i < a.settings.lineAttributeCodes.size(); ++i)
+      EXPECT_EQ(a.settings.lineAttributeCodes[i], b.settings.lineAttributeCodes[i]) << i;
+    EXPECT_EQ(a.lines, b.lines);
+    EXPECT_EQ(a.lineCount, b.lineCount);
+    EXPECT_EQ(a.comment, b.comment);
+    EXPECT_EQ(a.atEnd, b.atEnd);
+  }
+};
+
+// Commands between and inside labels, lines past the height with commands among them (not
+// carried out), comments, "!@" lines, a 200-character command line, lone LF line ends.
+const std::string kFile =
+    "Ann\r\n1 Road\r\n\r\n"
+    "@M 12\r\n@AHB\r\n.second\r\nBob !@DATE\r\n-\r\n2 High St\r\n\r\n"
+    "@S0\r\n@L3\r\nCarl\r\nFlat 3\r\n9 Low Rd\r\n@M 200\r\nNever\r\n\r\n"
+    "Dora\r\n@L2\r\nEast\r\n@L 99\r\n\r\n"
+    "@A" + std::string(200, 'U') + "\r\n@L 15\r\nEve\r\n.c1\r\n.c2\r\n\r\n"
+    "Fay\nGus\n\n@S 7\n\nHal\r\n\r\n@M 3\r\n.trailing\r\n";
+
+// UTF-8 labels, and a character whose bytes stand on both sides of a 4096-byte buffer load.
+std::string Utf8Labels() {
+  std::string file = "M\xC3\xBCller\r\n1 Road\r\n\r\n@L2\r\nAnn\r\nBob\r\nskipped \xC3\xA9\r\n\r\nCarl\r\n.n\xC3\xBC\r\n\r\n";
+  std::string line = "Dora \xC3\xBC ";
+  line += std::string(4095 - file.size() - line.size(), 'x');
+  return file + line + "\xE2\x82\xAC end\r\n\r\nEve \xE2\x82\xAC\r\n\r\n";
+}
+
+// A byte that is not UTF-8 makes the rest of the file byte for byte, wherever it stands:
+// in a printed line, a comment, a line past the height, a command block.
+const std::string kMuller = "M\xC3\xBCller\r\n\r\n";
+
+struct PassCase {
+  const char* name;
+  std::string bytes;
+  pc::TextCharset charset;
+  int labels;
+  std::string lastLine;  // the first line of the last label, as read
+};
+
+const std::string kMullerBytes = "M\xC3\xBCller";
+const std::string kMullerRead = "M\x81ller";
+
+const PassCase kPassCases[] = {
+    {"commands and line ends", kFile, pc::TextCharset::Auto, 7, "Hal"},
+    {"UTF-8", Utf8Labels(), pc::TextCharset::Auto, 5, "Eve EUR"},
+    {"not UTF-8 in a printed line", Utf8Labels() + "Fay \x81\r\n\r\n" + kMuller, pc::TextCharset::Auto, 7,
+     kMullerBytes},
+    {"not UTF-8 in a comment", kMuller + "Gus\r\n.\xFF\r\n\r\n" + kMuller, pc::TextCharset::Auto, 3, kMullerBytes},
+    {"not UTF-8 past the height", "@L1\r\n" + kMuller + "Hal\r\nnot kept \xFF\r\n\r\n" + kMuller,
+     pc::TextCharset::Auto, 3, kMullerBytes},
+    {"not UTF-8 between labels", kMuller + ".\xFF\r\n@M 2\r\n\r\n" + kMuller + kMuller, pc::TextCharset::Auto, 3,
+     kMullerBytes},
+    {"byte-order mark", "\xEF\xBB\xBF" "Ann \xFF\r\n\r\n" + kMuller + kMuller, pc::TextCharset::Auto, 3,
+     kMullerRead},
+    {"read byte for byte", Utf8Labels(), pc::TextCharset::Cp437, 5, "Eve \xE2\x82\xAC"},
+    {"read as UTF-8", Utf8Labels() + "Fay \x81\r\n\r\n" + kMuller, pc::TextCharset::Utf8, 7, kMullerRead},
+};
+
+TEST_F(PassTest, PassingThenReadingIsReadingEveryLabel) {
+  for (const PassCase& c : kPassCases) {
+    pc::String name(PutFile("P.LBL", c.bytes));
+    pc::SetTextCharset(c.charset);
+    for (int passed = 0; passed < c.labels; ++passed) {
+      SCOPED_TRACE(std::string(c.name) + ", labels passed: " + std::to_string(passed));
+      labelfile::OpenLabelFile(name);
+      for (int i = 0; i <= passed; ++i) labelfile::ReadNextLabel();
+      State read = Now();
+      labelfile::OpenLabelFile(name);
+      labelfile::labelBlock = labelfile::LabelBlock{};
+      for (int i = 0; i < passed; ++i) EXPECT_TRUE(labelfile::PassNextLabel());
+      labelfile::ReadNextLabel();
+      State passedThenRead = Now();
+      ExpectSame(read, passedThenRead);
+      EXPECT_EQ(passedThenRead.number, passed + 1);
+    }
+    SCOPED_TRACE(c.name);
+    labelfile::OpenLabelFile(name);
+    int passed = 0;
+    while (labelfile::PassNextLabel()) ++passed;
+    EXPECT_EQ(passed, c.labels);
+    EXPECT_TRUE(labelfile::AtEndOfLabelFile());
+    labelfile::OpenLabelFile(name);
+    while (!labelfile::AtEndOfLabelFile()) labelfile::ReadNextLabel();
+    EXPECT_EQ(labelfile::labelBlock.lines[0].str(), c.lastLine);
+  }
+}
+
+TEST_F(PassTest, PassingKeepsTheLabelInHandAndSaysWhenThereWasOne) {
+  pc::String name(PutFile("P.LBL", kFile));
+  labelfile::OpenLabelFile(name);
+  labelfile::ReadNextLabel();
+  State first = Now();
+  int passed = 0;
+  while (labelfile::PassNextLabel()) ++passed;
+  EXPECT_EQ(passed, 6);
+  EXPECT_TRUE(labelfile::AtEndOfLabelFile());
+  EXPECT_EQ(labelfile::labelNumber, 7);
+  State now = Now();
+  EXPECT_EQ(now.lineCount, first.lineCount);
+  EXPECT_EQ(now.lines, first.lines);
+  EXPECT_EQ(now.comment, first.comment);
+  EXPECT_EQ(Shown(), std::vector<std::uint16_t>{1});
+  // The "@M 3" after the last label is undone, as reading undoes it.
+  EXPECT_EQ(labelfile::labelSettings.leftMargin, 12);
+}
+
+TEST_F(PassTest, ABadCommandInAPassedLabelEndsAsReadingIt) {
+  pc::String name(PutFile("B.LBL", "Ann\r\n\r\nBob\r\n@L 20\r\n\r\n"));
+  labelfile::OpenLabelFile(name);
+  EXPECT_EQ(ExitCodeOf([] { while (labelfile::PassNextLabel()) {} }), 3);
+  EXPECT_NE(Row(7).find("ERROR in cmd \"@L 20\""), std::string::npos) << Row(7);
+}
+
+}  // namespace
