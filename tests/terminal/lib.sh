@@ -24,13 +24,25 @@ T_FAILED=0
 T_TERM="${T_TERM:-screen}"
 
 t_cleanup() {
+  local shells try
+  shells="$(tmux -S "$T_SOCKET" list-panes -a -F '#{pane_pid}' 2>/dev/null)"
   tmux -S "$T_SOCKET" kill-server >/dev/null 2>&1
-  # The panes' shells may still be writing their last files for a moment.
-  local try
+  # Each pane's shell outlives its program (see t_write_script): once the shells are gone,
+  # so are the programs, a sanitizer build's leak check included.
+  for try in $(seq 300); do
+    t_any_alive $shells || break
+    sleep 0.1
+  done
   for try in 1 2 3 4 5 6 7 8 9 10; do
     rm -rf "$T_DIR" 2>/dev/null && break
     sleep 0.1
   done
+}
+
+t_any_alive() {
+  local pid
+  for pid in "$@"; do [ -e "/proc/$pid" ] && return 0; done
+  return 1
 }
 trap t_cleanup EXIT
 
@@ -83,6 +95,11 @@ t_write_script() {
   shift 2
   local base="$T_DIR/$name"
   {
+    # When the terminal goes, the shell stays until the program has ended. Were it to end
+    # first, the program's process group would be orphaned; a group with a stopped member
+    # (a sanitizer build stops itself for its leak check at exit) then gets SIGHUP and
+    # SIGCONT, and that SIGCONT leaves the leak check waiting for good, spinning.
+    echo "trap 'hung_up=1' HUP"
     echo 'cd "$1" || exit 99; shift'
     if [ "$watched" = watched ]; then
       printf 'while [ ! -e %q ]; do sleep 0.01; done\n' "$base.go"
@@ -103,7 +120,7 @@ t_write_script() {
       echo 'stty "$modes"'
     fi
     printf 'echo "EXIT=$code" > %q\n' "$base.exit"
-    echo 'exec sleep 3600'
+    echo 'while [ -z "${hung_up:-}" ]; do sleep 1; done'
   } >"$base.sh"
 }
 
