@@ -8,6 +8,7 @@
 
 #include "app/keyloop.h"
 #include "cli/options.h"
+#include "cli/previewcommand.h"
 #include "cli/printcommand.h"
 #include "cli/startcommand.h"
 #include "host/charset.h"
@@ -94,6 +95,8 @@ int main(int argc, char** argv) {
   using pc::exitcode::kSuccess;
   if (options.command == cli::Command::Help) return Answers(cli::kHelpText) ? kSuccess : kRefused;
   if (options.command == cli::Command::Version) return Answers(cli::kVersionText) ? kSuccess : kRefused;
+  // A captured run is drawn from its bytes alone: no printer, drive or label file.
+  if (options.command == cli::Command::Render) return cli::RunRenderCommand(options);
   if (!ConfigUsable()) return host::kConfigErrorExit;
   if (options.command == cli::Command::Ports) {
     host::ListPorts(stdout);
@@ -106,6 +109,7 @@ int main(int argc, char** argv) {
   }
   if (!TakeCharsetSetting()) return kRefused;
   if (options.command == cli::Command::Print) return cli::RunPrintCommand(options);
+  if (options.command == cli::Command::Preview) return cli::RunPreviewCommand(options);
   std::unique_ptr<pc::DosDrive> drive;
   if (options.startLabel != 0 || options.hasFind) {
     if (int code = cli::SeekStartLabel(options, drive); code != 0) return code;

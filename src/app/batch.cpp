@@ -20,8 +20,11 @@ class BufferedPrinter final : public CopySink {
   bool Put(const std::uint8_t* bytes, std::size_t count) override {
     if (buffer_.size() + count > kWriteBytes) Drain();
     buffer_.insert(buffer_.end(), bytes, bytes + count);
+    sent_ += count;
     return true;
   }
+
+  std::uint64_t Sent() const { return sent_; }
 
   void Drain() {
     if (buffer_.empty()) return;
@@ -39,6 +42,7 @@ class BufferedPrinter final : public CopySink {
  private:
   pc::PrinterDevice& printer_;
   std::vector<std::uint8_t> buffer_;
+  std::uint64_t sent_ = 0;
 };
 
 bool Ready(pc::PrinterDevice& printer) {
@@ -71,6 +75,7 @@ bool PrintChosen(const BatchJob& job, BufferedPrinter& out, BatchProgress& progr
     progress.label = number;
     progress.copiesOfLabel = 0;
     for (std::uint16_t copy = 0; copy < job.copies; ++copy) {
+      progress.bytesSent = out.Sent();
       if (observer != nullptr && !observer->Continue(progress)) return false;
       SendCopy(out);
       ++progress.copiesOfLabel;

@@ -34,6 +34,7 @@ struct BatchProgress {
   std::uint64_t copiesDone = 0;
   std::uint32_t label = 0;         // the label being printed
   std::uint16_t copiesOfLabel = 0; // copies of it sent so far
+  std::uint64_t bytesSent = 0;     // of the run so far, where the next copy begins
 };
 
 // Told how the run goes; may stop it between two copies.

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "preview/report.h"
+
 namespace cli {
 
 const char kVersionText[] = "stikr 1.0\n";
@@ -12,6 +14,8 @@ const char kHelpText[] =
     "       stikr --label N | --find TEXT  FILE\n"
     "       stikr --print [--labels LIST] [--copies N] [--port N | --output PATH]\n"
     "                     [--quiet] FILE\n"
+    "       stikr --preview [--labels LIST] [--width INCHES] [--output FILE] FILE\n"
+    "       stikr --render [--width INCHES] [--pitch LINES] [--output FILE] FILE.prn\n"
     "       stikr --ports | --help | --version\n"
     "\n"
     "Stikr shows the labels of a label file one at a time on an 80 x 25 screen and\n"
@@ -33,14 +37,31 @@ const char kHelpText[] =
     "  --print        print FILE without the screen and exit; needs no terminal.\n"
     "                 Each copy is what the P key prints with that label shown,\n"
     "                 and the whole run is one job for the printer\n"
-    "  --labels LIST  with --print: only these labels, in file order, each once.\n"
-    "                 LIST is numbers and ranges separated by commas: 7, 3-9,\n"
-    "                 12- (to the end), -4 (from the first), 1,5,9-11\n"
+    "  --labels LIST  with --print or --preview: only these labels, in file\n"
+    "                 order, each once. LIST is numbers and ranges separated\n"
+    "                 by commas: 7, 3-9, 12- (to the end), -4 (from the first),\n"
+    "                 1,5,9-11\n"
     "  --copies N     with --print: N copies of each label, 1 to 999 (default 1)\n"
     "  --port N       with --print: print on LPTN, 1 to 3 (default 1)\n"
     "  --output PATH  with --print: write the bytes to the file PATH (made anew)\n"
-    "                 instead of a port; - is standard output\n"
+    "                 instead of a port; - is standard output.\n"
+    "                 With --preview or --render: the drawing's file, a PNG when\n"
+    "                 PATH ends in .png, else a PDF\n"
     "  --quiet        with --print: no summary line at the end\n"
+    "  --preview      draw what --print would send for FILE, true to scale, on\n"
+    "                 the label stock: each label's outline at its height and\n"
+    "                 skip, every line in its print mode where the printer puts\n"
+    "                 it. A line past the label's right edge is drawn red and\n"
+    "                 named on stderr (label and line). Written beside FILE as\n"
+    "                 a PDF (Stikr.LBL: Stikr.pdf) unless --output names a file\n"
+    "  --render       draw the bytes of a print run captured earlier, such as\n"
+    "                 build/lpt1.prn from 'make run', the same way; printer codes\n"
+    "                 that Stikr does not send are drawn as red marks and named\n"
+    "  --width INCHES with --preview or --render: the labels' width, above 0 and\n"
+    "                 at most 15 (default 3.5)\n"
+    "  --pitch LINES  with --render: lines from one label to the next (height\n"
+    "                 plus skip), 1 to 114; without it, found from the blank\n"
+    "                 lines of the stream\n"
     "  --ports        list the printer ports LPT1 to LPT3: each target, where it\n"
     "                 is set (environment, configuration file or default) and\n"
     "                 whether the printer is ready now\n"
@@ -60,6 +81,8 @@ const char kHelpText[] =
     "  stikr --print --copies 3 --labels 1,5 a.lbl  three of labels 1 and 5\n"
     "  stikr --print --output - mailing.lbl | lp -d LABELS -o raw\n"
     "  stikr --find smith mailing.lbl               show the first Smith\n"
+    "  stikr --preview --labels 1-3 --output a.png mailing.lbl\n"
+    "  stikr --render build/lpt1.prn                -> build/lpt1.pdf\n"
     "\n"
     "Printer ports:\n"
     "  LPTn prints to the target STIKR_LPTn names, else to LPTn= in the\n"
@@ -100,8 +123,9 @@ const char kHelpText[] =
     "\n"
     "Exit status:\n"
     "  0 done; 1 a wrong command line, or no usable terminal; 2 the label file\n"
-    "  is not found; 3, 4, 5 a bad command in the label file; 6 no label of that\n"
-    "  number (--label, --labels); 7 no label contains the text (--find);\n"
+    "  (or the file to --render) is not found; 3, 4, 5 a bad command in the\n"
+    "  label file; 6 no label of that number (--label, --labels); 7 no label\n"
+    "  contains the text (--find);\n"
     "  8 the printer or the output is not ready (--print); 27 no file chosen;\n"
     "  100 read error; 101 write error; 160 printer write error; 255 Ctrl-C\n"
     "  while printing on the screen; 130, 143 and 129 stopped by SIGINT,\n"
@@ -117,10 +141,13 @@ namespace {
 
 using Setter = bool (*)(Options& options, std::string_view value, std::string& error);
 
+// The commands an option goes with; 0 for any.
+enum GoesWith : unsigned { kAny = 0, kWithPrint = 1, kWithPreview = 2, kWithRender = 4 };
+
 struct OptionSpec {
   const char* name;
   bool takesValue;
-  bool forPrint;  // only with --print
+  unsigned goesWith;
   Setter set;
 };
 
@@ -155,10 +182,28 @@ bool SetFind(Options& o, std::string_view value, std::string& error) {
   return true;
 }
 
-bool SetPrint(Options& o, std::string_view, std::string&) {
-  o.command = Command::Print;
+const char* CommandName(Command command) {
+  switch (command) {
+    case Command::Print: return "--print";
+    case Command::Preview: return "--preview";
+    case Command::Render: return "--render";
+    default: return "";
+  }
+}
+
+// The work without the screen is one command at a time.
+bool SetWork(Options& o, Command command, std::string& error) {
+  if (*CommandName(o.command) != '\0' && o.command != command) {
+    error = std::string(CommandName(o.command)) + " and " + CommandName(command) + " cannot be given together";
+    return false;
+  }
+  o.command = command;
   return true;
 }
+
+bool SetPrint(Options& o, std::string_view, std::string& error) { return SetWork(o, Command::Print, error); }
+bool SetPreview(Options& o, std::string_view, std::string& error) { return SetWork(o, Command::Preview, error); }
+bool SetRender(Options& o, std::string_view, std::string& error) { return SetWork(o, Command::Render, error); }
 
 bool SetLabels(Options& o, std::string_view value, std::string& error) {
   o.labelsGiven = true;
@@ -195,6 +240,25 @@ bool SetOutput(Options& o, std::string_view value, std::string& error) {
   return true;
 }
 
+bool SetWidth(Options& o, std::string_view value, std::string& error) {
+  if (!preview::ParseWidth(std::string(value), o.widthInches)) {
+    error = "--width needs inches above 0, at most 15, not '" + std::string(value) + "'";
+    return false;
+  }
+  return true;
+}
+
+bool SetPitch(Options& o, std::string_view value, std::string& error) {
+  long n = 0;
+  if (!Number(value, 1, preview::kMostLinesPerLabel, n)) {
+    error = "--pitch needs a number of lines from 1 to " + std::to_string(preview::kMostLinesPerLabel) + ", not '" +
+            std::string(value) + "'";
+    return false;
+  }
+  o.pitch = static_cast<int>(n);
+  return true;
+}
+
 bool SetQuiet(Options& o, std::string_view, std::string&) {
   o.quiet = true;
   return true;
@@ -216,18 +280,45 @@ bool SetVersion(Options& o, std::string_view, std::string&) {
 }
 
 const OptionSpec kOptions[] = {
-    {"--label", true, false, SetLabel},
-    {"--find", true, false, SetFind},
-    {"--print", false, false, SetPrint},
-    {"--labels", true, true, SetLabels},
-    {"--copies", true, true, SetCopies},
-    {"--port", true, true, SetPort},
-    {"--output", true, true, SetOutput},
-    {"--quiet", false, true, SetQuiet},
-    {"--ports", false, false, SetPorts},
-    {"--help", false, false, SetHelp},
-    {"--version", false, false, SetVersion},
+    {"--label", true, kAny, SetLabel},
+    {"--find", true, kAny, SetFind},
+    {"--print", false, kAny, SetPrint},
+    {"--preview", false, kAny, SetPreview},
+    {"--render", false, kAny, SetRender},
+    {"--labels", true, kWithPrint | kWithPreview, SetLabels},
+    {"--copies", true, kWithPrint, SetCopies},
+    {"--port", true, kWithPrint, SetPort},
+    {"--output", true, kWithPrint | kWithPreview | kWithRender, SetOutput},
+    {"--quiet", false, kWithPrint, SetQuiet},
+    {"--width", true, kWithPreview | kWithRender, SetWidth},
+    {"--pitch", true, kWithRender, SetPitch},
+    {"--ports", false, kAny, SetPorts},
+    {"--help", false, kAny, SetHelp},
+    {"--version", false, kAny, SetVersion},
 };
+
+unsigned WithBit(Command command) {
+  switch (command) {
+    case Command::Print: return kWithPrint;
+    case Command::Preview: return kWithPreview;
+    case Command::Render: return kWithRender;
+    default: return 0;
+  }
+}
+
+// "--print", "--print or --preview", "--print, --preview or --render".
+std::string CommandsOf(unsigned goesWith) {
+  std::vector<std::string> names;
+  for (Command c : {Command::Print, Command::Preview, Command::Render}) {
+    if (goesWith & WithBit(c)) names.emplace_back(CommandName(c));
+  }
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
+    text += names[i];
+  }
+  return text;
+}
 
 const OptionSpec* Find(std::string_view name) {
   for (const OptionSpec& spec : kOptions) {
@@ -269,16 +360,22 @@ bool TakeOption(int argc, const char* const* argv, int& i, Options& options, std
 bool Consistent(const Options& o, const std::vector<const OptionSpec*>& seen, std::string& error) {
   if (o.command == Command::Help || o.command == Command::Version || o.command == Command::Ports) return true;
   for (const OptionSpec* spec : seen) {
-    if (spec->forPrint && o.command != Command::Print) {
-      error = std::string(spec->name) + " goes with --print";
+    if (spec->goesWith != kAny && (spec->goesWith & WithBit(o.command)) == 0) {
+      error = std::string(spec->name) + " goes with " + CommandsOf(spec->goesWith);
       return false;
     }
   }
+  bool drawing = o.command == Command::Preview || o.command == Command::Render;
   if (o.startLabel != 0 && o.hasFind) error = "--label and --find cannot be given together";
-  else if (o.command == Command::Print && (o.startLabel != 0 || o.hasFind))
-    error = "--label and --find start the screen; with --print use --labels";
+  else if (WithBit(o.command) != 0 && (o.startLabel != 0 || o.hasFind))
+    error = std::string("--label and --find start the screen; ") +
+            (o.command == Command::Render ? "they do not go with --render"
+                                          : std::string("with ") + CommandName(o.command) + " use --labels");
   else if (o.portGiven && !o.output.empty()) error = "--port and --output cannot be given together";
-  else if (o.command == Command::Print && o.files.size() != 1) error = "--print needs one label file";
+  else if (drawing && o.output == "-") error = std::string(CommandName(o.command)) + " writes a file: name it with --output";
+  else if (WithBit(o.command) != 0 && o.files.size() != 1)
+    error = std::string(CommandName(o.command)) +
+            (o.command == Command::Render ? " needs one file, of a captured print run" : " needs one label file");
   else if ((o.startLabel != 0 || o.hasFind) && o.files.size() != 1)
     error = std::string(o.hasFind ? "--find" : "--label") + " needs one label file";
   return error.empty();

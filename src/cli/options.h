@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "app/labelselection.h"
+#include "preview/drawing.h"
 
 namespace cli {
 
 enum class Command {
   Run,      // the program on the screen
   Print,    // --print: print without the screen
+  Preview,  // --preview: draw what --print would send
+  Render,   // --render: draw a print run captured earlier
   Ports,    // --ports: list the printer ports
   Help,     // --help
   Version,  // --version
@@ -36,8 +39,13 @@ struct Options {
   std::uint16_t copies = 1;
   int port = 1;
   bool portGiven = false;
-  std::string output;  // "-" for standard output; empty: the port
+  std::string output;  // "-" for standard output; empty: the port (the preview: beside FILE)
   bool quiet = false;
+
+  // --preview and --render: the labels' width, and the lines from one label to the next
+  // in a captured run (0: found from the stream).
+  double widthInches = preview::kDefaultWidthInches;
+  int pitch = 0;
 };
 
 // Reads argv; false with a message (for "stikr: MESSAGE") when the command line is wrong.

@@ -77,19 +77,19 @@ int Fail(int code, const std::string& message) {
   return code;
 }
 
-int PastTheEnd(const Options& options, const app::BatchResult& result) {
-  const std::string& file = options.files[0];
-  if (result.progress.labelsInFile == 0) return Fail(kNoSuchLabel, "stikr: " + file + " holds no label");
-  return Fail(kNoSuchLabel, "stikr: " + file + " has " + Counted(result.progress.labelsInFile, "label", "labels") +
-                                "; there is no label " + std::to_string(options.labels.HighestNamed()));
-}
-
 int NotReady(const Options& options) {
   if (options.output.empty()) return Fail(kPrinterNotReady, "Printer LPT" + std::to_string(options.port) + " not ready");
   return Fail(kPrinterNotReady, "stikr: cannot write to " + options.output);
 }
 
 }  // namespace
+
+int ReportNoSuchLabel(const Options& options, const app::BatchResult& result) {
+  const std::string& file = options.files[0];
+  if (result.progress.labelsInFile == 0) return Fail(kNoSuchLabel, "stikr: " + file + " holds no label");
+  return Fail(kNoSuchLabel, "stikr: " + file + " has " + Counted(result.progress.labelsInFile, "label", "labels") +
+                                "; there is no label " + std::to_string(options.labels.HighestNamed()));
+}
 
 std::string Summary(const app::BatchResult& result, const std::string& target, int stopSignal) {
   const app::BatchProgress& p = result.progress;
@@ -120,7 +120,7 @@ int RunPrintCommand(const Options& options) {
   app::BatchResult result = app::RunBatch(job, printer, &watcher);
   watcher.Clear();
   switch (result.outcome) {
-    case app::BatchOutcome::PastTheEnd: return PastTheEnd(options, result);
+    case app::BatchOutcome::PastTheEnd: return ReportNoSuchLabel(options, result);
     case app::BatchOutcome::NotReady: return NotReady(options);
     case app::BatchOutcome::Printed:
     case app::BatchOutcome::Stopped: break;

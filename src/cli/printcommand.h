@@ -18,6 +18,10 @@ using pc::exitcode::kTextNotFound;
 // Runs the command and returns its exit code (the fatal reports end the program on their own).
 int RunPrintCommand(const Options& options);
 
+// The list names a label past the file's last (or the file holds none): the message on
+// stderr, and the exit code.
+int ReportNoSuchLabel(const Options& options, const app::BatchResult& result);
+
 // "Printed 200 labels, 400 copies, on LPT1", and for a run that was stopped the labels and
 // copies printed and the label to go on with.
 std::string Summary(const app::BatchResult& result, const std::string& target, int stopSignal);

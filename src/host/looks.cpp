@@ -4,25 +4,11 @@
 #include <cctype>
 
 #include "host/cp437.h"
+#include "pc/cp437.h"
 
 namespace host {
 
 namespace {
-
-std::string Utf8(char32_t cp) {
-  std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return out;
-}
 
 std::string Sgr(const CellStyle& s) {
   std::string out = "\x1b[0";
@@ -120,7 +106,7 @@ CellStyle StyleFor(std::uint8_t attribute, bool monochrome, int colours, Backgro
 }
 
 std::string GlyphText(std::uint8_t byte, bool utf8) {
-  if (utf8) return Utf8(Cp437Glyph(byte));
+  if (utf8) return pc::Cp437Utf8(byte);
   return std::string(1, Cp437AsciiStandIn(byte));
 }
 

@@ -150,6 +150,22 @@ TextCharset GetTextCharset() { return textCharset; }
 
 char32_t Cp437Glyph(std::uint8_t byte) { return kGlyphs[byte]; }
 
+std::string Cp437Utf8(std::uint8_t byte) {
+  char32_t cp = kGlyphs[byte];
+  std::string out;
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return out;
+}
+
 bool Cp437FromUnicode(char32_t codePoint, std::uint8_t& byte) {
   if (const Mapping* m = Find(kUpperHalfByCodePoint, codePoint)) {
     byte = m->byte;

@@ -22,6 +22,8 @@ TextCharset GetTextCharset();
 
 // The Unicode code point of the glyph for a byte (0 is drawn as a blank).
 char32_t Cp437Glyph(std::uint8_t byte);
+// The same glyph as UTF-8 (every glyph lies in the Basic Multilingual Plane).
+std::string Cp437Utf8(std::uint8_t byte);
 
 // The byte of the upper half (80h..FFh) whose glyph is the code point; false when there is
 // none. ASCII and the control-range glyphs are not looked up here.

@@ -79,4 +79,19 @@ TEST(Cp437Text, EveryUpperHalfGlyphComesBackToItsByte) {
   }
 }
 
+TEST(Cp437Text, Utf8OfEveryGlyphDecodesBackToIt) {
+  EXPECT_EQ(pc::Cp437Utf8('A'), "A");
+  EXPECT_EQ(pc::Cp437Utf8(0x80), "\xC3\x87");      // Ç
+  EXPECT_EQ(pc::Cp437Utf8(0xB3), "\xE2\x94\x82");  // │
+  EXPECT_EQ(pc::Cp437Utf8(0x01), "\xE2\x98\xBA");  // ☺
+  for (int b = 0; b < 256; ++b) {
+    std::string s = pc::Cp437Utf8(static_cast<std::uint8_t>(b));
+    std::size_t at = 0;
+    char32_t cp = 0;
+    ASSERT_TRUE(pc::DecodeUtf8(s, at, cp)) << b;
+    EXPECT_EQ(at, s.size()) << b;
+    EXPECT_EQ(cp, pc::Cp437Glyph(static_cast<std::uint8_t>(b))) << b;
+  }
+}
+
 }  // namespace

@@ -1,0 +1,32 @@
+// stikr --preview: the print run of the chosen labels, caught instead of printed, drawn true
+// to scale on the label stock; stikr --render: a print run captured earlier, drawn the same way.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/batch.h"
+#include "cli/options.h"
+#include "preview/stock.h"
+
+namespace cli {
+
+// The bytes the print run sends for a job, with where each copy begins, its label's number
+// and its stock (height plus skip, as it printed). The PC host is the caller's, as for
+// app::RunBatch; the printer is always ready and keeps every byte.
+struct CaughtRun {
+  app::BatchResult result;
+  std::string bytes;
+  std::vector<preview::CopyStart> copies;
+};
+CaughtRun CatchPrintRun(const app::BatchJob& job);
+
+// Draws the caught run of a job as the options ask (the PC host is the caller's); the
+// exit code.
+int DrawPrintRun(const app::BatchJob& job, const Options& options);
+
+// The commands, each with its exit code (the fatal reports end the program on their own).
+int RunPreviewCommand(const Options& options);
+int RunRenderCommand(const Options& options);
+
+}  // namespace cli

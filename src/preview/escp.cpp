@@ -1,0 +1,163 @@
+#include "preview/escp.h"
+
+#include <cstdio>
+
+namespace preview {
+
+namespace {
+
+constexpr std::uint8_t kEsc = 0x1B;
+constexpr std::uint8_t kSi = 0x0F;
+constexpr std::uint8_t kCr = 0x0D;
+constexpr std::uint8_t kLf = 0x0A;
+constexpr std::uint8_t kDel = 0x7F;
+
+// The pitch without expanded: the column width the left margin is counted in.
+double ColumnCharactersPerInch(const Style& style) {
+  if (style.compressed) return style.elite ? 20.0 : 17.125;
+  return style.elite ? 12.0 : 10.0;
+}
+
+bool Printable(std::uint8_t byte) { return (byte >= 0x20 && byte != kDel); }
+
+class Interpreter {
+ public:
+  explicit Interpreter(std::string_view bytes) : bytes_(bytes) {}
+
+  PageModel Run() {
+    while (at_ < bytes_.size()) Step();
+    if (lineHasCodes_) EndLine();
+    return std::move(model_);
+  }
+
+ private:
+  std::uint8_t Byte(std::size_t i) const { return static_cast<std::uint8_t>(bytes_[i]); }
+
+  void Step() {
+    std::size_t start = at_;
+    std::uint8_t byte = Byte(at_++);
+    if (Printable(byte)) return Print(start);
+    runOpen_ = false;
+    if (byte == kLf) return EndLine();
+    if (byte == kCr) return CarriageReturn();
+    lineHasCodes_ = true;
+    if (byte == kEsc) return Escape(start);
+    if (byte == kSi) {
+      style_.compressed = true;
+      return;
+    }
+    AddMark(start, 1);
+  }
+
+  void CarriageReturn() {
+    x_ = margin_;
+    lineStarted_ = false;
+  }
+
+  void EndLine() {
+    model_.lineHasCodes.push_back(lineHasCodes_);
+    lineHasCodes_ = false;
+    ++line_;
+    CarriageReturn();
+  }
+
+  void Escape(std::size_t start) {
+    if (at_ >= bytes_.size()) return AddMark(start, 1);
+    std::uint8_t command = Byte(at_++);
+    switch (command) {
+      case '@': return Reset();
+      case 'P': style_.elite = false; return;
+      case 'M': style_.elite = true; return;
+      case 'E': style_.emphasised = true; return;
+      case '4': style_.italic = true; return;
+      case 'l': return LeftMargin(start);
+      case 'W': return Switch(start, style_.expanded);
+      case 'x': return Switch(start, style_.nlq);
+      case '-': return Switch(start, style_.underlined);
+      default: return AddMark(start, 2);
+    }
+  }
+
+  void Reset() {
+    style_ = {};
+    margin_ = 0;
+    if (!lineStarted_) x_ = margin_;
+  }
+
+  // The margin is a number of columns of the pitch in force; the carriage goes there at once
+  // when nothing has been printed on the line yet, else at the next return.
+  void LeftMargin(std::size_t start) {
+    if (at_ >= bytes_.size()) return AddMark(start, 2);
+    std::uint8_t columns = Byte(at_++);
+    margin_ = columns * kPointsPerInch / ColumnCharactersPerInch(style_);
+    if (!lineStarted_) x_ = margin_;
+  }
+
+  // ESC W, ESC x, ESC -: on with 1 or "1", off with 0 or "0".
+  void Switch(std::size_t start, bool& mode) {
+    if (at_ >= bytes_.size()) return AddMark(start, 2);
+    std::uint8_t n = Byte(at_++);
+    if (n == 1 || n == '1') mode = true;
+    else if (n == 0 || n == '0') mode = false;
+    else AddMark(start, 3);
+  }
+
+  void Print(std::size_t start) {
+    double advance = AdvancePoints(style_);
+    std::vector<GlyphRun>& runs = model_.runs;
+    if (!runOpen_) runs.push_back(GlyphRun{line_, x_, advance, style_, {}, start});
+    runs.back().text += bytes_[start];
+    x_ += advance;
+    lineStarted_ = true;
+    lineHasCodes_ = true;
+    runOpen_ = true;
+  }
+
+  void AddMark(std::size_t start, std::size_t count) {
+    std::string_view bytes = bytes_.substr(start, count);
+    std::vector<Mark>& marks = model_.marks;
+    if (!marks.empty() && marks.back().line == line_ && marks.back().x == x_ &&
+        marks.back().offset + marks.back().bytes.size() == start) {
+      marks.back().bytes += bytes;
+      return;
+    }
+    marks.push_back(Mark{line_, x_, std::string(bytes), start});
+  }
+
+  std::string_view bytes_;
+  std::size_t at_ = 0;
+  PageModel model_;
+  Style style_;
+  double margin_ = 0;
+  double x_ = 0;
+  int line_ = 0;
+  bool lineStarted_ = false;
+  bool lineHasCodes_ = false;
+  bool runOpen_ = false;  // the next character joins the last run: nothing came between
+};
+
+}  // namespace
+
+double CharactersPerInch(const Style& style) {
+  double cpi = ColumnCharactersPerInch(style);
+  if (!style.expanded) return cpi;
+  if (style.compressed && !style.elite) return 8.5;
+  return cpi / 2;
+}
+
+double AdvancePoints(const Style& style) { return kPointsPerInch / CharactersPerInch(style); }
+
+PageModel Interpret(std::string_view bytes) { return Interpreter(bytes).Run(); }
+
+std::string HexBytes(std::string_view bytes) {
+  std::string text;
+  for (char c : bytes) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(static_cast<std::uint8_t>(c)));
+    if (!text.empty()) text += ' ';
+    text += hex;
+  }
+  return text;
+}
+
+}  // namespace preview

@@ -1,0 +1,106 @@
+#include "preview/report.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace preview {
+
+namespace {
+
+constexpr double kWidestInches = 15;
+
+void ReportMarks(const PageModel& model, const std::vector<LabelOutline>& labels) {
+  for (const Mark& mark : model.marks) {
+    LabelLine where = Locate(labels, mark.line);
+    std::fprintf(stderr, "stikr: label %d, line %d: printer code not known, drawn as a mark: %s (byte %zu)\n",
+                 where.label, where.line, HexBytes(mark.bytes).c_str(), mark.offset);
+  }
+}
+
+void ReportOverflows(const PageModel& model, const std::vector<LabelOutline>& labels, double width) {
+  for (const Overflow& o : FindOverflows(model, labels, width)) {
+    std::fprintf(stderr, "stikr: label %d, line %d runs past the label's right edge: %.2f in of %.2f in\n",
+                 o.where.label, o.where.line, o.end / kPointsPerInch, width / kPointsPerInch);
+  }
+}
+
+// A copy longer than its stock pushes every label after it out of step with the stock.
+void ReportLongCopies(const std::vector<LabelOutline>& labels) {
+  for (const LabelOutline& label : labels) {
+    if (label.printedLines <= label.lines) continue;
+    std::fprintf(stderr, "stikr: label %d prints %d lines on a label of %d lines: the labels after it are out of step\n",
+                 label.number, label.printedLines, label.lines);
+  }
+}
+
+bool ReadFile(const std::string& path, std::string& bytes, int& exitCode) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    int e = errno;
+    exitCode = e == ENOENT ? kExitNotFound : kExitReadError;
+    std::fprintf(stderr, "stikr: cannot read %s: %s\n", path.c_str(), std::strerror(e));
+    return false;
+  }
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    exitCode = kExitReadError;
+    std::fprintf(stderr, "stikr: cannot read %s\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParseWidth(const std::string& text, double& inches) {
+  char* end = nullptr;
+  errno = 0;
+  double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || errno != 0 || !(value > 0) || value > kWidestInches) return false;
+  inches = value;
+  return true;
+}
+
+std::string BesideAsPdf(const std::string& input) {
+  std::size_t slash = input.rfind('/');
+  std::size_t dot = input.rfind('.');
+  bool hasExtension = dot != std::string::npos && dot > 0 && (slash == std::string::npos || dot > slash + 1);
+  return (hasExtension ? input.substr(0, dot) : input) + ".pdf";
+}
+
+int DrawAndReport(const PageModel& model, const std::vector<LabelOutline>& labels,
+                  const DrawingRequest& request) {
+  double width = request.widthInches * kPointsPerInch;
+  ReportLongCopies(labels);
+  ReportMarks(model, labels);
+  ReportOverflows(model, labels, width);
+  std::string output = request.output.empty() ? BesideAsPdf(request.input) : request.output;
+  std::error_code same;
+  if (output == request.input || std::filesystem::equivalent(output, request.input, same)) {
+    std::fprintf(stderr, "stikr: the drawing would overwrite %s: name another file with --output\n",
+                 request.input.c_str());
+    return kExitUsage;
+  }
+  std::string error;
+  if (!WriteDrawing(Drawing{model, labels, width}, output, error)) {
+    std::fprintf(stderr, "stikr: %s\n", error.c_str());
+    return kExitWriteError;
+  }
+  std::printf("Drew %zu label(s) in %s\n", labels.size(), output.c_str());
+  return std::fflush(stdout) == 0 ? 0 : kExitWriteError;
+}
+
+int RenderCapturedRun(const DrawingRequest& request) {
+  std::string bytes;
+  int exitCode = 0;
+  if (!ReadFile(request.input, bytes, exitCode)) return exitCode;
+  PageModel model = Interpret(bytes);
+  return DrawAndReport(model, InferLabels(model, request.pitch), request);
+}
+
+}  // namespace preview
