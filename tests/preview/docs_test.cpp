@@ -22,4 +22,21 @@ TEST(PreviewDocs, EveryOptionInTheHelpTheManualAndTheReadme) {
   }
 }
 
+// The README's picture is the bundled example as the program draws it now: a PNG of the same
+// size as a fresh preview (the stamps in it differ, the geometry may not).
+TEST(PreviewDocs, TheReadmeShowsThePreviewOfTheExample) {
+  stikrtest::TempDir dir;
+  std::string readme = previewtest::ReadAll(previewtest::SourceDir() + "/README.md");
+  EXPECT_NE(readme.find("](docs/preview.png)"), std::string::npos);
+  EXPECT_NE(readme.find("--preview --output docs/preview.png examples/Stikr.LBL"), std::string::npos);
+  previewtest::Ran ran = previewtest::RunStikr(
+      {"--preview", "--output", dir / "now.png", previewtest::SourceDir() + "/examples/Stikr.LBL"}, dir.Path());
+  ASSERT_EQ(ran.exitCode, 0) << ran.err;
+  previewtest::Png now = previewtest::ReadPng(dir / "now.png");
+  previewtest::Png shown = previewtest::ReadPng(previewtest::SourceDir() + "/docs/preview.png");
+  EXPECT_EQ(shown.width, now.width);
+  EXPECT_EQ(shown.height, now.height);
+  EXPECT_GT(now.height, 0);
+}
+
 }  // namespace
