@@ -150,4 +150,27 @@ TEST(Preview, TheLabelFilesErrorsEndItAsTheyEndPrint) {
   EXPECT_EQ(previewtest::ReadAll(dir / "four.lbl"), kFour);
 }
 
+// 240 labels an inch apart and the paper around them: more than one PNG holds; a PDF page
+// holds 11 of them.
+TEST(Preview, ALongRunTakesPdfPagesOfWholeLabelsAndIsTooLongForOnePng) {
+  stikrtest::TempDir dir("p");
+  std::string file;
+  for (int n = 1; n <= 240; ++n) file += "L" + std::to_string(n) + "\r\n\r\n";
+  previewtest::WriteAll(dir / "many.lbl", file);
+  Ran ran = RunStikr({"--preview", "--output", "many.png", "many.lbl"}, dir.Path());
+  EXPECT_EQ(ran.exitCode, 101);
+  EXPECT_EQ(ran.err, "stikr: the drawing is 241 inches long, more than one PNG image holds (227 inches): "
+                     "write a PDF instead\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "many.png"));
+  ran = RunStikr({"--preview", "many.lbl"}, dir.Path());
+  ASSERT_EQ(ran.exitCode, 0) << ran.err;
+  previewtest::PdfText pdf = previewtest::ReadPdfWords(dir / "many.pdf");
+  EXPECT_EQ(pdf.pageWidths.size(), 22u);
+  for (int n = 1; n <= 240; ++n) {
+    const previewtest::PdfWord* w = pdf.Find("L" + std::to_string(n));
+    ASSERT_NE(w, nullptr) << n;
+    EXPECT_EQ(w->page, (n - 1) / 11 + 1) << n;
+  }
+}
+
 }  // namespace
