@@ -2,6 +2,9 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -250,19 +253,61 @@ bool PngTooLong(const Drawing& d, std::string& error) {
   return true;
 }
 
+// A regular file (or a new one) is written beside itself and renamed into place once whole,
+// so a run that fails or is killed halfway leaves the earlier drawing as it was. Anything
+// else (a device, a FIFO) is written to directly.
+class OutputFile {
+ public:
+  explicit OutputFile(const std::string& path) : path_(path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      file_ = std::fopen(path.c_str(), "wb");
+      return;
+    }
+    temp_ = path + ".XXXXXX";
+    int fd = mkostemp(temp_.data(), O_CLOEXEC);
+    if (fd < 0) return;
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);  // as fopen would have made it
+    file_ = fdopen(fd, "wb");
+    if (!file_) close(fd);
+  }
+  ~OutputFile() {
+    if (file_) std::fclose(file_);
+    if (!temp_.empty()) unlink(temp_.c_str());
+  }
+  std::FILE* get() const { return file_; }
+  // Closes the file and puts it in place; false with errno set when either fails.
+  bool Commit() {
+    bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (!closed || temp_.empty()) return closed;
+    if (std::rename(temp_.c_str(), path_.c_str()) != 0) return false;
+    temp_.clear();
+    return true;
+  }
+
+ private:
+  std::string path_;
+  std::string temp_;
+  std::FILE* file_ = nullptr;
+};
+
 bool WriteWithFonts(const Drawing& drawing, const std::string& path, std::string& error) {
   PrinterFonts fonts;
   if (!fonts.Load(error)) return false;
   Format format = FormatOf(path);
   if (format == Format::Png && PngTooLong(drawing, error)) return false;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
+  OutputFile file(path);
+  if (!file.get()) {
     error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
-  cairo_status_t status = format == Format::Png ? DrawPng(drawing, fonts, file) : DrawPdf(drawing, fonts, file);
-  bool closed = std::fclose(file) == 0;
-  if (status != CAIRO_STATUS_SUCCESS || !closed) {
+  cairo_status_t status =
+      format == Format::Png ? DrawPng(drawing, fonts, file.get()) : DrawPdf(drawing, fonts, file.get());
+  bool committed = status == CAIRO_STATUS_SUCCESS && file.Commit();
+  if (!committed) {
     error = "cannot write " + path + ": " +
             (status != CAIRO_STATUS_SUCCESS ? cairo_status_to_string(status) : std::strerror(errno));
     return false;

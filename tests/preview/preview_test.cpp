@@ -3,7 +3,9 @@
 // as they end --print.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -148,6 +150,33 @@ TEST(Preview, TheLabelFilesErrorsEndItAsTheyEndPrint) {
     EXPECT_FALSE(std::filesystem::exists(dir / drawing)) << drawing;
   }
   EXPECT_EQ(previewtest::ReadAll(dir / "four.lbl"), kFour);
+}
+
+// A drawing that cannot be finished leaves the drawing made before as it was: killed halfway
+// by the file size limit, or, with that signal ignored, stopped by the failed write, which
+// also takes its half file away.
+TEST(Preview, ADrawingCutShortLeavesTheEarlierOneWhole) {
+  stikrtest::TempDir dir("p");
+  previewtest::WriteAll(dir / "four.lbl", kFour);
+  ASSERT_EQ(RunStikr({"--preview", "--labels", "1", "--output", "four.png", "four.lbl"}, dir.Path()).exitCode, 0);
+  std::string before = previewtest::ReadAll(dir / "four.png");
+  std::string limit = "prlimit --fsize=" + std::to_string(before.size() + 100) + " " + previewtest::StikrBinary() +
+                      " --preview --output four.png four.lbl";
+  for (bool ignored : {false, true}) {
+    std::string command = (ignored ? "trap '' XFSZ; exec " : "exec ") + limit;
+    Ran ran = previewtest::RunProcess({"bash", "-c", command}, dir.Path());
+    EXPECT_NE(ran.exitCode, 0) << "the four labels take more room than one";
+    EXPECT_EQ(previewtest::ReadAll(dir / "four.png"), before) << command;
+    if (!ignored) continue;
+    EXPECT_NE(ran.err.find("stikr: cannot write four.png: "), std::string::npos) << ran.err;
+    std::vector<std::string> halves;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+      std::string name = entry.path().filename();
+      if (name.rfind("four.png.", 0) == 0) halves.push_back(name);
+    }
+    EXPECT_LE(halves.size(), 1u) << "at most the one of the killed run";
+    for (const std::string& half : halves) std::filesystem::remove(dir / half);
+  }
 }
 
 // 240 labels an inch apart and the paper around them: more than one PNG holds; a PDF page
