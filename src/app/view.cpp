@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <span>
 #include <string_view>
 
 #include "app/state.h"
@@ -66,23 +68,60 @@ std::string_view Shown(const pc::ShortString<N>& text) {
 
 std::string_view Bytes(const Border& border) { return Bytes(border.data(), border.size()); }
 
-void WriteFieldName(std::string_view name) {
-  screen::ReverseVideoOn();
-  screen::Write(name);
-  screen::ReverseVideoOff();
-}
-
-// A field's value: a blank, the number and, unless it is the last field, four blanks.
-void WriteFieldValue(long value, long second = -1) {
-  pc::String text = " ";
-  text += pc::Decimal(value);
-  if (second >= 0) {
-    text += '/';
-    text += pc::Decimal(second);
+// The status header's text: its runs point into it, so it is never moved or grown past its
+// room (four fields of at most 11 characters each, 16 attribute letters).
+class HeaderText {
+ public:
+  HeaderText() {
+    // The field names in reverse video: the attribute ReverseVideoOn gives, and the saved
+    // attribute left as writing them through it leaves it.
+    screen::ReverseVideoOn();
+    reverse_ = screen::consoleState.textAttribute;
+    screen::ReverseVideoOff();
+    normal_ = screen::consoleState.textAttribute;
   }
-  text += "    ";
-  screen::Write(text);
-}
+  void Name(std::string_view name) { Add(name, reverse_); }
+  // A field's value: a blank, the number and, unless it is the last field, four blanks.
+  void Value(long value, long second = -1) {
+    std::size_t start = size_;
+    Append(" ");
+    Append(pc::Decimal(value).view());
+    if (second >= 0) {
+      Append("/");
+      Append(pc::Decimal(second).view());
+    }
+    Append("    ");
+    Run(start, normal_);
+  }
+  void Letters(std::string_view letters) {
+    std::size_t start = size_;
+    Append(" ");
+    Append(letters);
+    Run(start, normal_);
+  }
+  std::span<const screen::TextRun> Runs() const { return std::span(runs_.data(), count_); }
+
+ private:
+  void Add(std::string_view text, std::uint8_t attribute) {
+    std::size_t start = size_;
+    Append(text);
+    Run(start, attribute);
+  }
+  void Append(std::string_view text) {
+    std::size_t n = std::min(text.size(), chars_.size() - size_);
+    std::memcpy(chars_.data() + size_, text.data(), n);
+    size_ += n;
+  }
+  void Run(std::size_t start, std::uint8_t attribute) {
+    runs_[count_++] = {std::string_view(chars_.data() + start, size_ - start), attribute};
+  }
+
+  std::array<char, 160> chars_;
+  std::size_t size_ = 0;
+  std::array<screen::TextRun, 9> runs_;
+  std::size_t count_ = 0;
+  std::uint8_t reverse_, normal_;
+};
 
 }  // namespace
 
@@ -102,17 +141,17 @@ void DrawStatusHeader() {
     screen::WriteGlyphs(fileRow.view());
   });
   screen::ClearArea(3);
-  WriteFieldName("Lbl#");
-  WriteFieldValue(labelfile::labelNumber);
-  WriteFieldName("Margin");
-  WriteFieldValue(settings.leftMargin);
-  WriteFieldName("Lines/Skip");
-  WriteFieldValue(settings.labelHeight, settings.skipLines);
-  WriteFieldName("Attr");
-  pc::String letters = " ";
+  HeaderText header;
+  header.Name("Lbl#");
+  header.Value(labelfile::labelNumber);
+  header.Name("Margin");
+  header.Value(settings.leftMargin);
+  header.Name("Lines/Skip");
+  header.Value(settings.labelHeight, settings.skipLines);
+  header.Name("Attr");
   std::size_t count = std::min<std::size_t>(labelfile::labelBlock.lineCount, settings.lineAttributeLetters.size());
-  letters.append(settings.lineAttributeLetters.data(), count);
-  screen::Write(letters);
+  header.Letters(Bytes(settings.lineAttributeLetters.data(), count));
+  screen::WriteRuns(header.Runs());
 }
 
 void DrawLabelArea() {
@@ -124,14 +163,20 @@ void DrawLabelArea() {
     screen::Write(comment);
   });
   screen::ClearArea(4);
-  screen::WriteLn(Bytes(rulerOn ? kRuledTop : kTop));
+  // The borders and the lines, each ended by a line end but the bottom border: one write of
+  // runs, which ends as one write for each of them.
+  std::uint8_t attribute = screen::consoleState.textAttribute;
+  std::array<screen::TextRun, labelfile::MaxLabelLines + 2> runs;
+  std::size_t n = 0;
+  runs[n++] = {Bytes(rulerOn ? kRuledTop : kTop), attribute, true};
   std::size_t count = std::min<std::size_t>(block.lineCount, block.lines.size());
   for (std::size_t i = 0; i < count; ++i) {
     const auto& line = block.lines[i];
     // "-" is the way to put an empty line into a label.
-    screen::WriteLn(line == "-" ? std::string_view() : Shown(line));
+    runs[n++] = {line == "-" ? std::string_view() : Shown(line), attribute, true};
   }
-  screen::Write(Bytes(rulerOn ? kRuledBottom : kBottom));
+  runs[n++] = {Bytes(rulerOn ? kRuledBottom : kBottom), attribute, false};
+  screen::WriteRuns(std::span(runs.data(), n));
 }
 
 void EnterMargin() {

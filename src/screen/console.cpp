@@ -143,21 +143,27 @@ void MoveCells(const Console& c, std::uint16_t from, std::uint16_t to, std::size
   }
 }
 
-void ScrollUp(const Console& c) {
+// The window's rows top..bottom as runs of cells, visit(column, row, count) for each: one
+// run when the window is as wide as the screen, whose rows follow each other in memory.
+template <typename Visit>
+void ForEachRowRun(const Console& c, int top, int bottom, Visit visit) {
   const ConsoleState& s = consoleState;
   std::size_t width = static_cast<std::size_t>(s.windowRight - s.windowLeft + 1);
+  if (top > bottom) return;
   if (width * 2 == c.stride) {
-    // A full-width window is one block of rows.
-    std::size_t rows = static_cast<std::size_t>(s.windowBottom - s.windowTop);
-    MoveCells(c, OffsetOf(c, 0, static_cast<std::uint8_t>(s.windowTop + 1)), OffsetOf(c, 0, s.windowTop),
-              rows * width);
-  } else {
-    for (int row = s.windowTop; row < s.windowBottom; ++row) {
-      auto y = static_cast<std::uint8_t>(row);
-      MoveCells(c, OffsetOf(c, s.windowLeft, static_cast<std::uint8_t>(y + 1)), OffsetOf(c, s.windowLeft, y), width);
-    }
+    visit(s.windowLeft, static_cast<std::uint8_t>(top), width * static_cast<std::size_t>(bottom - top + 1));
+    return;
   }
-  FillCells(c, s.windowLeft, s.windowBottom, width, ' ', s.textAttribute);
+  for (int row = top; row <= bottom; ++row) visit(s.windowLeft, static_cast<std::uint8_t>(row), width);
+}
+
+void ScrollUp(const Console& c) {
+  const ConsoleState& s = consoleState;
+  ForEachRowRun(c, s.windowTop, s.windowBottom - 1, [&c](std::uint8_t x, std::uint8_t y, std::size_t count) {
+    MoveCells(c, OffsetOf(c, x, static_cast<std::uint8_t>(y + 1)), OffsetOf(c, x, y), count);
+  });
+  FillCells(c, s.windowLeft, s.windowBottom, static_cast<std::size_t>(s.windowRight - s.windowLeft + 1), ' ',
+            s.textAttribute);
 }
 
 void LineFeed(Console& c) {
@@ -341,10 +347,9 @@ std::uint8_t WhereY() {
 void ClrScr() {
   Console c = Open();
   const ConsoleState& s = consoleState;
-  std::size_t width = static_cast<std::size_t>(s.windowRight - s.windowLeft + 1);
-  for (int row = s.windowTop; row <= s.windowBottom; ++row) {
-    FillCells(c, s.windowLeft, static_cast<std::uint8_t>(row), width, ' ', s.textAttribute);
-  }
+  ForEachRowRun(c, s.windowTop, s.windowBottom, [&c, &s](std::uint8_t x, std::uint8_t y, std::size_t count) {
+    FillCells(c, x, y, count, ' ', s.textAttribute);
+  });
   c.x = s.windowLeft;
   c.y = s.windowTop;
   Close(c);
@@ -367,6 +372,30 @@ void Write(std::string_view text) {
   Console c = Open();
   PutText(c, text);
   Close(c);
+}
+
+void WriteRuns(std::span<const TextRun> runs) {
+  Console c = Open();
+  std::uint8_t attribute = consoleState.textAttribute;
+  // Where the BIOS has the cursor after each run when every run is a Write of its own: a
+  // Write hands the cursor over only when it ends elsewhere than it found it.
+  int biosX = c.startX, biosY = c.startY;
+  bool moved = false;
+  for (const TextRun& run : runs) {
+    consoleState.textAttribute = run.attribute;
+    PutText(c, run.text);
+    if (run.lineEnd) {
+      Put(c, kCr);
+      Put(c, kLf);
+    }
+    if (c.x != biosX || c.y != biosY) {
+      moved = true;
+      biosX = c.x;
+      biosY = c.y;
+    }
+  }
+  consoleState.textAttribute = attribute;
+  if (moved) MoveBiosCursor(c.page, static_cast<std::uint8_t>(c.x), static_cast<std::uint8_t>(c.y));
 }
 
 void WriteGlyphs(std::string_view text) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "pc/shortstring.h"
@@ -49,6 +50,16 @@ template <std::size_t N>
 void Write(const pc::ShortString<N>& text) {
   Write(text.view());
 }
+// A text, the attribute the console writes it in, and whether a line end follows it.
+struct TextRun {
+  std::string_view text;
+  std::uint8_t attribute;
+  bool lineEnd = false;
+};
+// Writes the runs one after the other, each as Write (or WriteLn, with its line end) does
+// with textAttribute set to the run's attribute, and ends exactly as one such call per run
+// would; textAttribute stays as it was. The cursor goes to the BIOS once, not once per run.
+void WriteRuns(std::span<const TextRun> runs);
 // Writes every byte as its glyph, control characters included, wrapping and scrolling as
 // Write does: for names, whose bytes must show as they are and never move the cursor.
 void WriteGlyphs(std::string_view text);

@@ -27,6 +27,7 @@
 #include "screen/console.h"
 #include "screen/display.h"
 #include "screen/drawmemo.h"
+#include "screen/machine_image.h"
 #include "screen/markup.h"
 
 namespace {
@@ -50,33 +51,7 @@ struct Case {
   std::function<void()> between;  // what else happens on the screen before the second label
 };
 
-// Everything a redraw can leave behind.
-struct Machine {
-  std::vector<std::uint8_t> video;  // monochrome and colour memory, all pages
-  std::vector<std::uint8_t> bios;   // the BIOS data area
-  std::vector<std::uint8_t> crtc;
-  screen::ConsoleState console;
-  std::uint8_t savedAttribute;
-
-  static Machine Capture() {
-    Machine m;
-    const std::uint8_t* video = pc::Linear(0xB000, 0);
-    m.video.assign(video, video + 0x10000);
-    const std::uint8_t* bios = pc::Linear(pc::kBiosDataSegment, 0);
-    m.bios.assign(bios, bios + 0x100);
-    for (int i = 0; i < 0x20; ++i) m.crtc.push_back(pc::CrtcRegister(static_cast<std::uint8_t>(i)));
-    m.console = screen::consoleState;
-    m.savedAttribute = screen::savedAttribute;
-    return m;
-  }
-};
-
-std::string FirstDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
-    if (a[i] != b[i]) return "byte " + std::to_string(i) + ": " + std::to_string(a[i]) + " against " + std::to_string(b[i]);
-  }
-  return a.size() == b.size() ? "none" : "sizes differ";
-}
+using stikrtest::MachineImage;
 
 class ViewRedrawTest : public labeltest::LabelTest {
  protected:
@@ -106,14 +81,14 @@ class ViewRedrawTest : public labeltest::LabelTest {
 
   // The first label twice (as at every step, so that what stays is remembered), whatever
   // happens between, then the second label; all of the second drawn in full when asked.
-  Machine Run(const Case& c, bool inFull) {
+  MachineImage Run(const Case& c, bool inFull) {
     Start();
     Show(c.first, 41);
     Show(c.first, 41);
     if (c.between) c.between();
     if (inFull) screen::ForgetDrawings();
     Show(c.second, 42);
-    return Machine::Capture();
+    return MachineImage::Capture();
   }
 };
 
@@ -193,14 +168,10 @@ TEST_F(ViewRedrawTest, LeavingOutWhatStaysEndsAsTheFullRedraw) {
   };
   std::uint64_t leftOutBefore = screen::LeftOutDrawings();
   for (const Case& c : cases) {
-    Machine fast = Run(c, false);
-    Machine full = Run(c, true);
+    MachineImage fast = Run(c, false);
+    MachineImage full = Run(c, true);
     SCOPED_TRACE(c.name);
-    EXPECT_TRUE(fast.video == full.video) << FirstDifference(fast.video, full.video);
-    EXPECT_TRUE(fast.bios == full.bios) << FirstDifference(fast.bios, full.bios);
-    EXPECT_TRUE(fast.crtc == full.crtc) << FirstDifference(fast.crtc, full.crtc);
-    EXPECT_TRUE(fast.console == full.console);
-    EXPECT_EQ(fast.savedAttribute, full.savedAttribute);
+    EXPECT_SAME_MACHINE(fast, full);
   }
   // Most of the pairs leave out the command bar at least.
   EXPECT_GE(screen::LeftOutDrawings() - leftOutBefore, cases.size());

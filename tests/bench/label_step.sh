@@ -38,26 +38,28 @@ if [ "${stepped%% *}" != "$labels" ]; then
   exit 1
 fi
 
-# Wall-clock seconds of one whole process, its output thrown away.
-seconds() {
-  local start=$EPOCHREALTIME
-  "$@" > /dev/null
-  local end=$EPOCHREALTIME
-  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f\n", b - a }'
+# Wall-clock and CPU (user + system) seconds of one whole process, its output thrown away.
+times_of() {
+  local TIMEFORMAT='%R %U %S' t
+  t=$( { time "$@" > /dev/null 2> /dev/null; } 2>&1 )
+  awk '{ printf "%s %.3f\n", $1, $2 + $3 }' <<< "$t"
 }
 : > "$work/pairs"
 for _ in $(seq "$runs"); do
-  a=$(seconds count_labels "$file")
-  s=$(seconds "$bench" "$file")
+  a=$(times_of count_labels "$file")
+  s=$(times_of "$bench" "$file")
   echo "$a $s" >> "$work/pairs"
 done
+# Each line: awk wall, awk CPU, stepper wall, stepper CPU.
 awk -v n="$runs" '
   function median(v, k,   i, j, t) {
     for (i = 2; i <= k; ++i) for (j = i; j > 1 && v[j - 1] > v[j]; --j) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
     return k % 2 ? v[(k + 1) / 2] : (v[k / 2] + v[k / 2 + 1]) / 2
   }
-  { a[NR] = $1; s[NR] = $2; r[NR] = $2 / $1 }
+  { aw[NR] = $1; ac[NR] = $2; sw[NR] = $3; sc[NR] = $4; rw[NR] = $3 / $1; rc[NR] = $4 / $2 }
   END {
-    printf "median of %d paired runs: awk %.3f s, stepping %.3f s, ratio %.2f (median of the pair ratios %.2f)\n",
-      n, median(a, NR), median(s, NR), median(s, NR) / median(a, NR), median(r, NR)
+    printf "median of %d paired runs, wall clock: awk %.3f s, stepping %.3f s, ratio %.2f (median of the pair ratios %.2f)\n",
+      n, median(aw, NR), median(sw, NR), median(sw, NR) / median(aw, NR), median(rw, NR)
+    printf "median of %d paired runs, CPU (user + system): awk %.3f s, stepping %.3f s, ratio %.2f (median of the pair ratios %.2f)\n",
+      n, median(ac, NR), median(sc, NR), median(sc, NR) / median(ac, NR), median(rc, NR)
   }' "$work/pairs"

@@ -1,0 +1,179 @@
+// Writing runs of text in their own attributes in one console call ends exactly as one Write
+// (or WriteLn) per run with the text attribute set to the run's: for a table of cases, both
+// are run from the same start and must leave the same video memory, BIOS data area, CRT
+// controller and console state, and ring the bell as often.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pc/machine.h"
+#include "screen/console.h"
+#include "screen/machine_image.h"
+#include "support/scripted_host.h"
+
+namespace {
+
+using namespace screen;
+using stikrtest::MachineImage;
+
+struct Piece {
+  std::string text;
+  std::uint8_t attribute;
+  bool lineEnd = false;
+};
+
+struct Case {
+  const char* name;
+  std::function<void()> start;  // the screen and the console before the runs
+  std::vector<Piece> runs;
+};
+
+// Something in every cell, so that a cell written or left alone shows.
+void Scribble() {
+  std::uint8_t* cells = pc::Linear(0xB000, 0);
+  for (int i = 0; i < 0x10000; ++i) cells[i] = static_cast<std::uint8_t>(i * 7 + 3);
+}
+
+void Window(std::uint8_t left, std::uint8_t top, std::uint8_t right, std::uint8_t bottom) {
+  SetWindow(left, top, right, bottom);
+}
+
+class ConsoleRunsTest : public stikrtest::PcTest {
+ protected:
+  void Start(const Case& c) {
+    pc::ResetMachine();  // the speaker too: a bell right after another would not ring again
+    consoleState = ConsoleState{};
+    ConsoleStart();
+    Scribble();
+    consoleState.textAttribute = 0x17;
+    if (c.start) c.start();
+  }
+  MachineImage Written(const Case& c, bool asRuns, std::uint64_t& bells) {
+    Start(c);
+    std::uint64_t before = pc::BellCount();
+    if (asRuns) {
+      std::vector<TextRun> runs;
+      for (const Piece& r : c.runs) runs.push_back({r.text, r.attribute, r.lineEnd});
+      WriteRuns(runs);
+    } else {
+      std::uint8_t attribute = consoleState.textAttribute;
+      for (const Piece& r : c.runs) {
+        consoleState.textAttribute = r.attribute;
+        if (r.lineEnd) {
+          WriteLn(r.text);
+        } else {
+          Write(r.text);
+        }
+      }
+      consoleState.textAttribute = attribute;
+    }
+    bells = pc::BellCount() - before;
+    return MachineImage::Capture();
+  }
+};
+
+TEST_F(ConsoleRunsTest, EndsAsOneWritePerRun) {
+  const std::string row79(79, 'r');
+  const std::vector<Case> cases = {
+      {"no runs", [] { Window(1, 5, 80, 5); }, {}},
+      {"no runs with the cursor outside the window",
+       [] {
+         Window(11, 6, 20, 8);
+         pc::WriteWord(0x40, pc::kBdaCursorSlots, 0x0000);
+       },
+       {}},
+      {"an empty run with the cursor outside the window",
+       [] {
+         Window(11, 6, 20, 8);
+         pc::WriteWord(0x40, pc::kBdaCursorSlots, 0x0000);
+       },
+       {{"", 0x07}}},
+      {"names and values in two attributes", [] { Window(1, 5, 80, 5); },
+       {{"Lbl#", 0x71}, {" 12    ", 0x17}, {"Margin", 0x71}, {" 0    ", 0x17}, {"Attr", 0x71}, {" DDD", 0x17}}},
+      {"rows with line ends, the last without", [] { Window(1, 7, 80, 24); },
+       {{row79, 0x17, true}, {"one", 0x17, true}, {"", 0x17, true}, {row79, 0x17, false}}},
+      {"a run past the right edge wraps", [] { Window(11, 6, 20, 9); }, {{"abcdefghijklmno", 0x1E}, {"pq", 0x4F}}},
+      {"line ends on the last row scroll in the run's attribute", [] { Window(11, 6, 20, 7); },
+       {{"a", 0x1E, true}, {"b", 0x4F, true}, {"c", 0x2A, true}, {"d", 0x17}}},
+      {"a full-width window scrolls", [] { Window(1, 20, 80, 25); },
+       {{"1", 0x17, true}, {"2", 0x17, true}, {"3", 0x17, true}, {"4", 0x17, true}, {"5", 0x17, true},
+        {"6", 0x17, true}, {"7", 0x17, true}}},
+      {"a line end in a one-row window", [] { Window(1, 25, 80, 25); }, {{"abc", 0x17, true}, {"de", 0x70}}},
+      {"control characters", [] { Window(5, 5, 40, 10); },
+       {{"ab\bc", 0x17}, {"\rxy", 0x1E}, {"\n\n", 0x17}, {"ring\a", 0x4F}, {"\b\b\b", 0x17, true}}},
+      {"runs that bring the cursor back where it was",
+       [] {
+         Window(1, 1, 80, 25);
+         // The cursor slot moved behind the BIOS's back: the CRT controller still shows 1,1.
+         pc::WriteWord(0x40, pc::kBdaCursorSlots, 0x0505);
+       },
+       {{"ab", 0x17}, {"\b\b", 0x17}}},
+      {"a run that changes nothing leaves the cursor to the BIOS as it was",
+       [] {
+         Window(1, 1, 80, 25);
+         pc::WriteWord(0x40, pc::kBdaCursorSlots, 0x0505);
+       },
+       {{"\r", 0x17}, {"", 0x17}}},
+      {"a CGA that snows",
+       [] {
+         pc::VideoConfig config;
+         config.adapter = pc::Adapter::CGA;
+         pc::ConfigureVideo(config);
+         ConsoleStart();
+         consoleState.snowCheck = true;
+         Window(11, 6, 20, 8);
+       },
+       {{"abcdefghijkl", 0x1E, true}, {"mn", 0x17, true}, {"op", 0x4F, true}}},
+      {"a monochrome adapter",
+       [] {
+         pc::VideoConfig config;
+         config.adapter = pc::Adapter::MDA;
+         config.mode = 7;
+         pc::ConfigureVideo(config);
+         ConsoleStart();
+         Window(1, 7, 80, 24);
+       },
+       {{"top", 0x07, true}, {"line", 0x70, true}, {"bottom", 0x07}}},
+      {"another page shown",
+       [] {
+         pc::Registers regs;
+         regs.ax = 0x0502;
+         pc::Int10(regs);
+         Window(1, 5, 80, 5);
+       },
+       {{"Lbl#", 0x71}, {" 3", 0x17}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::uint64_t bellsAsRuns = 0, bellsOneByOne = 0;
+    MachineImage asRuns = Written(c, true, bellsAsRuns);
+    MachineImage oneByOne = Written(c, false, bellsOneByOne);
+    EXPECT_SAME_MACHINE(asRuns, oneByOne);
+    EXPECT_EQ(bellsAsRuns, bellsOneByOne);
+  }
+}
+
+// The runs land where and how they should, so that the comparison above cannot pass by both
+// ways writing nothing.
+TEST_F(ConsoleRunsTest, WritesEachRunInItsAttribute) {
+  SetWindow(1, 5, 80, 6);
+  consoleState.textAttribute = 0x07;
+  const std::vector<TextRun> runs = {{"Lbl#", 0x70}, {" 7", 0x07, true}, {"x", 0x1E}};
+  WriteRuns(runs);
+  const std::uint8_t* row5 = pc::Linear(0xB800, 4 * 160);
+  const std::uint8_t* row6 = pc::Linear(0xB800, 5 * 160);
+  EXPECT_EQ(row5[0], 'L');
+  EXPECT_EQ(row5[1], 0x70);
+  EXPECT_EQ(row5[5 * 2], '7');
+  EXPECT_EQ(row5[5 * 2 + 1], 0x07);
+  EXPECT_EQ(row6[0], 'x');
+  EXPECT_EQ(row6[1], 0x1E);
+  EXPECT_EQ(consoleState.textAttribute, 0x07);
+  EXPECT_EQ(WhereX(), 2);
+  EXPECT_EQ(WhereY(), 2);
+}
+
+}  // namespace
