@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -69,7 +69,7 @@ std::string_view Shown(const pc::ShortString<N>& text) {
 std::string_view Bytes(const Border& border) { return Bytes(border.data(), border.size()); }
 
 // The status header's text: its runs point into it, so it is never moved or grown past its
-// room (four fields of at most 11 characters each, 16 attribute letters).
+// room (four fields of at most 11 characters each, at most 15 attribute letters).
 class HeaderText {
  public:
   HeaderText() {
@@ -80,15 +80,19 @@ class HeaderText {
     screen::ReverseVideoOff();
     normal_ = screen::consoleState.textAttribute;
   }
-  void Name(std::string_view name) { Add(name, reverse_); }
+  void Name(std::string_view name) {
+    std::size_t start = size_;
+    Append(name);
+    Run(start, reverse_);
+  }
   // A field's value: a blank, the number and, unless it is the last field, four blanks.
   void Value(long value, long second = -1) {
     std::size_t start = size_;
     Append(" ");
-    Append(pc::Decimal(value).view());
+    Number(value);
     if (second >= 0) {
       Append("/");
-      Append(pc::Decimal(second).view());
+      Number(second);
     }
     Append("    ");
     Run(start, normal_);
@@ -102,21 +106,19 @@ class HeaderText {
   std::span<const screen::TextRun> Runs() const { return std::span(runs_.data(), count_); }
 
  private:
-  void Add(std::string_view text, std::uint8_t attribute) {
-    std::size_t start = size_;
-    Append(text);
-    Run(start, attribute);
-  }
+  // Short pieces, copied byte by byte: no block copy is worth its call here.
   void Append(std::string_view text) {
-    std::size_t n = std::min(text.size(), chars_.size() - size_);
-    std::memcpy(chars_.data() + size_, text.data(), n);
-    size_ += n;
+    for (std::size_t i = 0; i < text.size() && size_ < chars_.size(); ++i) chars_[size_++] = text[i];
+  }
+  void Number(long value) {  // plain decimal
+    size_ = static_cast<std::size_t>(std::to_chars(chars_.data() + size_, chars_.data() + chars_.size(), value).ptr -
+                                     chars_.data());
   }
   void Run(std::size_t start, std::uint8_t attribute) {
     runs_[count_++] = {std::string_view(chars_.data() + start, size_ - start), attribute};
   }
 
-  std::array<char, 160> chars_;
+  std::array<char, 96> chars_;
   std::size_t size_ = 0;
   std::array<screen::TextRun, 9> runs_;
   std::size_t count_ = 0;

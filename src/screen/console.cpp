@@ -121,7 +121,14 @@ void FillCells(const Console& c, std::uint8_t x, std::uint8_t y, std::size_t cou
   std::uint16_t offset = OffsetOf(c, x, y);
   auto word = static_cast<std::uint16_t>(ch | (attr << 8));  // a cell as video memory holds it
   if (!c.snow) {
-    StoreCells(c.cells + offset, count, [word](std::size_t) { return word; });
+    // A long run is the first cells copied over the next ones, doubling each time: the block
+    // copy moves many cells at once.
+    std::uint8_t* cells = c.cells + offset;
+    constexpr std::size_t kSeed = 16;
+    StoreCells(cells, std::min(count, kSeed), [word](std::size_t) { return word; });
+    for (std::size_t done = kSeed; done < count; done *= 2) {
+      std::memcpy(cells + 2 * done, cells, 2 * std::min(done, count - done));
+    }
     return;
   }
   for (std::size_t i = 0; i < count; ++i, offset += 2) {
@@ -256,15 +263,35 @@ void EchoErase() {
   Close(c);
 }
 
+// Whether some byte of the word is below 20h.
+template <typename Word>
+bool HasByteBelowBlank(Word word) {
+  constexpr Word kOnes = static_cast<Word>(0x0101010101010101ull), kHighs = static_cast<Word>(0x8080808080808080ull);
+  return ((word - 0x20 * kOnes) & ~word & kHighs) != 0;
+}
+
+template <typename Word>
+Word WordAt(const std::uint8_t* bytes) {
+  Word word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
 // The end of the run of glyphs from `from`: the first control character the console acts
-// on, or `size`. Eight bytes are looked at at once while none of them is below 20h.
+// on, or `size`. Eight bytes are looked at at once while none of them is below 20h; the last
+// eight (or, in a short text, four) are looked at as one word that may overlap the ones
+// before, so a text without control characters is never gone through byte by byte.
 std::size_t GlyphRunEnd(const std::uint8_t* bytes, std::size_t from, std::size_t size) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
   std::size_t i = from;
   for (; i + 8 <= size; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes + i, 8);
-    if (((word - 0x20 * kOnes) & ~word & kHighs) != 0) break;  // some byte is below 20h
+    if (HasByteBelowBlank(WordAt<std::uint64_t>(bytes + i))) break;
+  }
+  std::size_t left = size - i;
+  if (left == 0) return i;
+  if (i + 8 > size && size - from >= 8 && !HasByteBelowBlank(WordAt<std::uint64_t>(bytes + size - 8))) return size;
+  if (left >= 4 && left < 8 && !HasByteBelowBlank(WordAt<std::uint32_t>(bytes + i)) &&
+      !HasByteBelowBlank(WordAt<std::uint32_t>(bytes + size - 4))) {
+    return size;
   }
   while (i < size && !IsControl(bytes[i])) ++i;
   return i;
@@ -279,6 +306,19 @@ void PutText(Console& c, std::string_view text) {
     if (run < text.size()) Put(c, bytes[run++]);
     i = run;
   }
+}
+
+// A text of glyphs alone that ends before the window's right edge goes into the cursor's row
+// in one go, as PutText would put it; false, with nothing written, for any other text.
+bool PutRowOfGlyphs(Console& c, std::string_view text) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  std::size_t n = text.size();
+  if (c.snow || static_cast<int>(n) > consoleState.windowRight - c.x || GlyphRunEnd(bytes, 0, n) != n) return false;
+  auto high = static_cast<std::uint16_t>(consoleState.textAttribute << 8);
+  StoreCells(c.cells + OffsetOf(c, static_cast<std::uint8_t>(c.x), static_cast<std::uint8_t>(c.y)), n,
+             [bytes, high](std::size_t i) { return static_cast<std::uint16_t>(high | bytes[i]); });
+  c.x += static_cast<int>(n);
+  return true;
 }
 
 void SetTextMode3() {
@@ -383,7 +423,7 @@ void WriteRuns(std::span<const TextRun> runs) {
   bool moved = false;
   for (const TextRun& run : runs) {
     consoleState.textAttribute = run.attribute;
-    PutText(c, run.text);
+    if (!PutRowOfGlyphs(c, run.text)) PutText(c, run.text);
     if (run.lineEnd) {
       Put(c, kCr);
       Put(c, kLf);

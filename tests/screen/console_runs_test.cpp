@@ -95,6 +95,11 @@ TEST_F(ConsoleRunsTest, EndsAsOneWritePerRun) {
        {{"Lbl#", 0x71}, {" 12    ", 0x17}, {"Margin", 0x71}, {" 0    ", 0x17}, {"Attr", 0x71}, {" DDD", 0x17}}},
       {"rows with line ends, the last without", [] { Window(1, 7, 80, 24); },
        {{row79, 0x17, true}, {"one", 0x17, true}, {"", 0x17, true}, {row79, 0x17, false}}},
+      {"runs that end in the last column and one past it", [] { Window(1, 7, 80, 10); },
+       {{std::string(80, 'a'), 0x17}, {std::string(79, 'b'), 0x1E}, {"c", 0x17}, {std::string(78, 'd'), 0x17, true}}},
+      {"a last run that ends in the last column", [] { Window(1, 7, 80, 10); }, {{std::string(80, 'e'), 0x17}}},
+      {"glyphs below a blank that the console does not act on", [] { Window(1, 5, 80, 6); },
+       {{"\x01\x02\x1b\x1f", 0x17}, {"a\x0bb\x0c", 0x1E}}},
       {"a run past the right edge wraps", [] { Window(11, 6, 20, 9); }, {{"abcdefghijklmno", 0x1E}, {"pq", 0x4F}}},
       {"line ends on the last row scroll in the run's attribute", [] { Window(11, 6, 20, 7); },
        {{"a", 0x1E, true}, {"b", 0x4F, true}, {"c", 0x2A, true}, {"d", 0x17}}},
@@ -153,6 +158,30 @@ TEST_F(ConsoleRunsTest, EndsAsOneWritePerRun) {
     MachineImage oneByOne = Written(c, false, bellsOneByOne);
     EXPECT_SAME_MACHINE(asRuns, oneByOne);
     EXPECT_EQ(bellsAsRuns, bellsOneByOne);
+  }
+}
+
+// A text is looked at many bytes at a time for control characters: wherever one stands, at
+// the start, inside or in the last bytes of a short or a long text, Write acts on it exactly
+// as writing the text byte by byte does.
+TEST_F(ConsoleRunsTest, WriteFindsEveryControlCharacterWhereverItStands) {
+  for (char control : {'\b', '\r', '\n', '\a'}) {
+    for (std::size_t length = 1; length <= 20; ++length) {
+      for (std::size_t at = 0; at < length; ++at) {
+        std::string text(length, 'x');
+        for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + i);
+        text[at] = control;
+        SCOPED_TRACE(testing::Message() << "control " << int(control) << " at " << at << " of " << length);
+        Case c{"", [] { Window(5, 5, 40, 10); }, {}};
+        Start(c);
+        Write(text);
+        MachineImage whole = MachineImage::Capture();
+        Start(c);
+        for (char ch : text) WriteChar(static_cast<std::uint8_t>(ch));
+        MachineImage byBytes = MachineImage::Capture();
+        EXPECT_SAME_MACHINE(whole, byBytes);
+      }
+    }
   }
 }
 
