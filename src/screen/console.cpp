@@ -1,6 +1,7 @@
 #include "screen/console.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -116,18 +117,29 @@ void WaitForRetrace() {
   }
 }
 
+// Runs of one cell are copied from a screenful of it, filled again only when another cell is
+// asked for (mostly a blank in the one text attribute): a window is cleared in one block copy.
+constexpr std::size_t kPatternCells = 80 * 25;
+const std::uint8_t* Pattern(std::uint16_t word) {
+  static std::array<std::uint8_t, 2 * kPatternCells> cells{};
+  static std::uint16_t filledWith = 0;
+  static bool filled = false;
+  if (!filled || filledWith != word) {
+    StoreCells(cells.data(), kPatternCells, [word](std::size_t) { return word; });
+    filledWith = word;
+    filled = true;
+  }
+  return cells.data();
+}
+
 void FillCells(const Console& c, std::uint8_t x, std::uint8_t y, std::size_t count, std::uint8_t ch,
                std::uint8_t attr) {
   std::uint16_t offset = OffsetOf(c, x, y);
   auto word = static_cast<std::uint16_t>(ch | (attr << 8));  // a cell as video memory holds it
   if (!c.snow) {
-    // A long run is the first cells copied over the next ones, doubling each time: the block
-    // copy moves many cells at once.
-    std::uint8_t* cells = c.cells + offset;
-    constexpr std::size_t kSeed = 16;
-    StoreCells(cells, std::min(count, kSeed), [word](std::size_t) { return word; });
-    for (std::size_t done = kSeed; done < count; done *= 2) {
-      std::memcpy(cells + 2 * done, cells, 2 * std::min(done, count - done));
+    const std::uint8_t* pattern = Pattern(word);
+    for (std::size_t done = 0; done < count; done += kPatternCells) {
+      std::memcpy(c.cells + offset + 2 * done, pattern, 2 * std::min(kPatternCells, count - done));
     }
     return;
   }
