@@ -10,6 +10,8 @@
 #include <climits>
 #include <cstdlib>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "host/clock.h"
@@ -24,13 +26,19 @@ namespace host {
 
 namespace {
 
-// An entry that matched the name pattern; its attributes are looked up only when a search
-// hands it out, so a search over a large directory costs one stat per entry returned.
-struct Candidate {
-  std::string dosName;
-  std::string path;
-  bool dotfile = false;
-  unsigned char type = DT_UNKNOWN;
+// The one search in progress: "." and ".." first where they belong (positions 0 and 1),
+// then the listing's entries that match the pattern, or the one entry a plain name names.
+// Each is looked at only when the search comes to it.
+struct Search {
+  std::shared_ptr<Listing> listing;  // kept for the search, whatever the drive reads meanwhile
+  std::string dir;
+  DosKey pattern{};
+  bool wild = false;
+  bool dot = false;
+  bool dotdot = false;
+  std::optional<HostEntry> single;
+  std::uint8_t attr = 0;
+  bool namesOnly = false;
 };
 
 struct Found {
@@ -39,18 +47,6 @@ struct Found {
   std::uint32_t time = 0;
   std::uint32_t size = 0;
 };
-
-int DosCodeForErrno(int error) {
-  switch (error) {
-    case ENOENT: return pc::kDosFileNotFound;
-    case ENOTDIR:
-    case ELOOP:
-    case ENAMETOOLONG: return pc::kDosPathNotFound;
-    case EMFILE:
-    case ENFILE: return pc::kDosTooManyFiles;
-    default: return pc::kDosAccessDenied;
-  }
-}
 
 // Opens a regular file for reading, and nothing else: opening a device or a named pipe acts
 // on it (a watchdog starts, a serial line comes up, a pipe's writer is let go). The name is
@@ -75,8 +71,11 @@ int OpenRegularFile(const std::string& path, int& fd) {
   return error == EMFILE || error == ENFILE ? pc::kDosTooManyFiles : pc::kDosAccessDenied;
 }
 
-std::string Join(const std::string& dir, const std::string& name) {
-  return dir == "/" ? "/" + name : dir + "/" + name;
+std::string Join(const std::string& dir, std::string_view name) {
+  std::string path = dir;
+  if (dir != "/") path += '/';
+  path += name;
+  return path;
 }
 
 std::string Parent(const std::string& dir) {
@@ -109,6 +108,23 @@ bool Describe(const std::string& path, bool dotfile, Found& found) {
   if (!S_ISDIR(st.st_mode) && locked) found.attr |= pc::kAttrReadOnly;
   if (dotfile) found.attr |= pc::kAttrHidden;
   found.time = PackDosDateTime(st.st_mtime);
+  return true;
+}
+
+// What the directory's own entry type tells, for a search that reads only the names and the
+// directory bit; false when only a look at the entry itself can tell (a symbolic link, or a
+// file system that does not give the type).
+bool DescribeByType(unsigned char type, bool dotfile, Found& found) {
+  switch (type) {
+    case DT_DIR: found.attr = pc::kAttrDirectory; break;
+    case DT_REG: found.attr = pc::kAttrArchive; break;
+    case DT_CHR:
+    case DT_BLK:
+    case DT_FIFO:
+    case DT_SOCK: found.attr = pc::kAttrSystem; break;
+    default: return false;
+  }
+  if (dotfile) found.attr |= pc::kAttrHidden;
   return true;
 }
 
@@ -240,7 +256,7 @@ class LinuxDrive final : public pc::DosDrive {
       Listing& listing = listings_.Get(hostDir);
       if (listing.error != pc::kDosOk) return listing.error;
       const HostEntry* entry = listing.Find(part);
-      if (entry == nullptr) return pc::kDosPathNotFound;
+      if (entry == nullptr) return listing.error != pc::kDosOk ? listing.error : pc::kDosPathNotFound;
       std::string next = Join(hostDir, entry->host);
       // What the directory tells spares a stat; a symbolic link is followed to see.
       if (entry->type != DT_DIR && !IsDirectory(next)) return pc::kDosPathNotFound;
@@ -262,7 +278,7 @@ class LinuxDrive final : public pc::DosDrive {
         complete = false;
         dos += std::string_view(UpperAscii(pc::Cp437FromHostText(parts[i])));
       } else {
-        dos += std::string_view(entry->dos);
+        dos += entry->dos.view();
       }
       dir = Join(dir, parts[i]);
     }
@@ -284,7 +300,7 @@ class LinuxDrive final : public pc::DosDrive {
       if (resolving && !pc::HasWildcards(parts[i])) entry = listings_.Get(dir).Find(parts[i]);
       resolving = entry != nullptr;
       if (i > 0) out += '\\';
-      out += std::string_view(resolving ? entry->dos : parts[i]);
+      out += resolving ? entry->dos.view() : std::string_view(parts[i]);
       if (resolving) dir = Join(dir, entry->host);
     }
     if (!parts.empty() && expanded.back() == '\\') out += '\\';
@@ -302,23 +318,11 @@ class LinuxDrive final : public pc::DosDrive {
 
   std::vector<std::string> rootParts_;
   std::vector<std::string> cwdParts_;  // below the root
-  // The next candidate of the search that its attribute lets through, from `position` on.
-  bool NextAllowed(std::uint32_t& position, Found& found) const {
-    while (position < candidates_.size()) {
-      const Candidate& c = candidates_[position++];
-      // What the directory already tells spares the stat of entries the search would drop.
-      if (c.type == DT_DIR && (searchAttr_ & pc::kAttrDirectory) == 0) continue;
-      if (c.dotfile && (searchAttr_ & pc::kAttrHidden) == 0) continue;
-      found = Found{};
-      if (!Describe(c.path, c.dotfile, found) || !AttributeAllows(found.attr, searchAttr_)) continue;
-      found.name = c.dosName;
-      return true;
-    }
-    return false;
-  }
+  bool NextAllowed(std::uint32_t& position, Found& found) const;
+  template <typename PathOf>
+  bool Allowed(unsigned char type, bool dotfile, PathOf pathOf, Found& found) const;
 
-  std::vector<Candidate> candidates_;  // the one search in progress
-  std::uint8_t searchAttr_ = 0;
+  Search search_;  // the one search in progress
   std::uint32_t searchId_ = 0;
   std::vector<int> handles_;
   mutable ListingCache listings_;
@@ -326,8 +330,9 @@ class LinuxDrive final : public pc::DosDrive {
 
 int LinuxDrive::FindFirst(const pc::String& spec, std::uint8_t attr, pc::SearchRec& rec) {
   ++searchId_;  // whatever search was in progress ends here
-  candidates_.clear();
-  searchAttr_ = attr;
+  search_ = Search{};
+  search_.attr = attr;
+  search_.namesOnly = rec.namesOnly;
   std::string text = spec.str();
   std::replace(text.begin(), text.end(), '/', '\\');
   std::size_t cut = text.find_last_of("\\:");
@@ -356,27 +361,70 @@ int LinuxDrive::Collect(const std::string& hostDir, bool isRoot, const std::stri
   bool wellFormed = MakePattern(last, pattern);
   bool wild = pc::HasWildcards(last);
   if (wild && !wellFormed) return pc::kDosFileNotFound;
-  auto add = [&](const std::string& dosName, const std::string& path, bool dotfile,
-                 unsigned char type) { candidates_.push_back({dosName, path, dotfile, type}); };
+  search_.listing = listing.shared_from_this();
+  search_.dir = hostDir;
+  search_.pattern = pattern;
+  search_.wild = wild;
   if (!isRoot && wellFormed) {
-    if (PatternMatches(pattern, NameKey("."))) add(".", hostDir, false, DT_DIR);
-    if (PatternMatches(pattern, NameKey(".."))) add("..", Parent(hostDir), false, DT_DIR);
+    search_.dot = PatternMatches(pattern, NameKey("."));
+    search_.dotdot = PatternMatches(pattern, NameKey(".."));
   }
   if (wild) {
-    for (const HostEntry& entry : listing.Entries()) {
-      if (PatternMatches(pattern, NameKey(entry.dos))) {
-        add(entry.dos, Join(hostDir, entry.host), entry.host[0] == '.', entry.type);
-      }
-    }
+    listing.Entries();  // read, sorted and named now, so that the positions hold
+    if (listing.error != pc::kDosOk) return listing.error;
   } else if (last != "." && last != "..") {
     const HostEntry* entry = listing.Find(last);
+    if (listing.error != pc::kDosOk) return listing.error;
     if (entry != nullptr) {
-      add(entry->dos, Join(hostDir, entry->host), entry->host[0] == '.', entry->type);
+      search_.single = *entry;
     } else if (!wellFormed) {
       return pc::kDosFileNotFound;
     }
   }
   return pc::kDosOk;  // FindNext tells whether anything passes the attribute
+}
+
+// The next entry of the search that its attribute lets through, from `position` on.
+bool LinuxDrive::NextAllowed(std::uint32_t& position, Found& found) const {
+  const Search& s = search_;
+  if (!s.listing) return false;
+  for (;;) {
+    std::uint32_t at = position++;
+    const HostEntry* entry = nullptr;
+    if (at == 0 || at == 1) {
+      if (!(at == 0 ? s.dot : s.dotdot)) continue;
+      auto path = [&] { return at == 0 ? s.dir : Parent(s.dir); };
+      if (!Allowed(DT_DIR, false, path, found)) continue;
+      found.name = at == 0 ? "." : "..";
+      return true;
+    }
+    if (s.wild && at - 2 < s.listing->Entries().size()) {
+      entry = &s.listing->Entries()[at - 2];
+      if (!PatternMatches(s.pattern, NameKey(entry->dos.view()))) continue;
+    } else if (!s.wild && at == 2 && s.single) {
+      entry = &*s.single;
+    } else {
+      position = at;  // the end stays the end
+      return false;
+    }
+    auto path = [&] { return Join(s.dir, entry->host); };
+    if (!Allowed(entry->type, entry->host[0] == '.', path, found)) continue;
+    found.name = entry->dos;
+    return true;
+  }
+}
+
+// Whether the search's attribute lets an entry through, with what it is in `found`. What the
+// directory already tells spares the look at entries the search would drop, and at every
+// entry when the search wants no more than names.
+template <typename PathOf>
+bool LinuxDrive::Allowed(unsigned char type, bool dotfile, PathOf pathOf, Found& found) const {
+  if (type == DT_DIR && (search_.attr & pc::kAttrDirectory) == 0) return false;
+  if (dotfile && (search_.attr & pc::kAttrHidden) == 0) return false;
+  found = Found{};
+  bool known = search_.namesOnly && DescribeByType(type, dotfile, found);
+  if (!known && !Describe(pathOf(), dotfile, found)) return false;
+  return AttributeAllows(found.attr, search_.attr);
 }
 
 int LinuxDrive::OpenRead(const pc::String& name, int& handle) {
@@ -393,7 +441,7 @@ int LinuxDrive::OpenRead(const pc::String& name, int& handle) {
   Listing& listing = listings_.Get(hostDir);
   if (listing.error != pc::kDosOk) return listing.error;
   const HostEntry* entry = listing.Find(last);
-  if (entry == nullptr) return pc::kDosFileNotFound;
+  if (entry == nullptr) return listing.error != pc::kDosOk ? listing.error : pc::kDosFileNotFound;
   int fd = -1;
   std::string path = Join(hostDir, entry->host);
   code = OpenRegularFile(path, fd);

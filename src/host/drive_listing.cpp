@@ -51,92 +51,174 @@ bool EqualIgnoringCase(std::string_view host, std::string_view upper) {
 
 // A long component names a host entry by the entry's name in code page 437, as the program
 // writes names (typed, or an argument made DOS text), or by its very bytes.
-bool LongNameIs(const std::string& hostName, const std::string& upperComponent) {
+bool LongNameIs(std::string_view hostName, const std::string& upperComponent) {
   return UpperAscii(hostName) == upperComponent ||
          UpperAscii(pc::Cp437FromHostText(hostName)) == upperComponent;
 }
 
-int ReadDirectory(const std::string& hostDir, std::vector<HostEntry>& entries,
-                  DirectoryStamp& stamp, timespec& readAt) {
-  clock_gettime(CLOCK_REALTIME, &readAt);
-  DIR* dir = opendir(hostDir.c_str());
-  if (dir == nullptr) {
-    switch (errno) {
-      case ENOENT:
-      case ENOTDIR:
-      case ELOOP:
-      case ENAMETOOLONG: return pc::kDosPathNotFound;
-      case EMFILE:
-      case ENFILE: return pc::kDosTooManyFiles;
-      default: return pc::kDosAccessDenied;
-    }
+DosName UpperShort(std::string_view name) {
+  DosName upper;
+  for (char c : name) upper.push_back(static_cast<std::uint8_t>(pc::UpperAscii(c)));
+  return upper;
+}
+
+// The first eight bytes of a name as one number that orders as the bytes do.
+std::uint64_t Prefix(std::string_view name) {
+  std::uint64_t key = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    key = key << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
   }
-  struct stat st {};
-  if (fstat(dirfd(dir), &st) == 0) stamp = StampOf(st);
-  while (dirent* entry = readdir(dir)) {
-    std::string_view name = entry->d_name;
-    if (name != "." && name != "..") entries.push_back({std::string(name), {}, entry->d_type});
+  return key;
+}
+
+// Bytewise by host name. Most names of a large directory differ within their first eight
+// bytes, so those are compared as one number before the names themselves.
+void SortByHostName(std::vector<HostEntry>& entries) {
+  struct Key {
+    std::uint64_t prefix;
+    std::uint32_t at;
+  };
+  std::vector<Key> keys(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    keys[i] = {Prefix(entries[i].host), static_cast<std::uint32_t>(i)};
   }
-  closedir(dir);
-  return pc::kDosOk;
+  std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return entries[a.at].host < entries[b.at].host;
+  });
+  std::vector<HostEntry> sorted;
+  sorted.reserve(entries.size());
+  for (const Key& key : keys) sorted.push_back(entries[key.at]);
+  entries = std::move(sorted);
 }
 
 }  // namespace
+
+int DosCodeForErrno(int error) {
+  switch (error) {
+    case ENOENT: return pc::kDosFileNotFound;
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG: return pc::kDosPathNotFound;
+    case EMFILE:
+    case ENFILE: return pc::kDosTooManyFiles;
+    default: return pc::kDosAccessDenied;
+  }
+}
 
 bool DirectoryStamp::operator==(const DirectoryStamp& other) const {
   return device == other.device && inode == other.inode && size == other.size &&
          SameTime(modified, other.modified) && SameTime(changed, other.changed);
 }
 
+// The names go into one store, each after its type byte and before a 0 byte; the entries
+// point into it once it is whole.
+void Listing::Fill() {
+  if (filled_ || error != pc::kDosOk) return;
+  filled_ = true;
+  DIR* dir = opendir(dir_.c_str());
+  if (dir == nullptr) {
+    error = errno == ENOENT ? pc::kDosPathNotFound : DosCodeForErrno(errno);
+    return;
+  }
+  std::size_t count = 0;
+  while (dirent* entry = readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    names_.push_back(static_cast<char>(entry->d_type));
+    names_.append(name);
+    names_.push_back('\0');
+    ++count;
+  }
+  closedir(dir);
+  entries_.reserve(count);
+  for (std::size_t at = 0; at < names_.size();) {
+    auto type = static_cast<unsigned char>(names_[at]);
+    std::string_view name(names_.data() + at + 1);
+    entries_.push_back({name, {}, type});
+    at += name.size() + 2;
+  }
+}
+
+// A short name spelt in capitals is the bytewise first of all its spellings (capitals sort
+// before small letters), so when the directory holds that very spelling, it owns the name
+// and nothing else of the directory need be read: one look at the name instead of a
+// reading of thousands.
+const HostEntry* Listing::Probe(const DosName& capitals) {
+  for (const std::unique_ptr<HostEntry>& entry : probed_) {
+    if (entry->dos == capitals) return entry.get();
+  }
+  std::string path = dir_;
+  if (dir_ != "/") path += '/';
+  path += capitals.view();
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return nullptr;
+  auto entry = std::make_unique<HostEntry>();
+  entry->dos = capitals;
+  entry->host = entry->dos.view();
+  entry->type = static_cast<unsigned char>(IFTODT(st.st_mode));
+  probed_.push_back(std::move(entry));
+  return probed_.back().get();
+}
+
 const std::vector<HostEntry>& Listing::Entries() {
+  Fill();
   AssignNames();
   return entries_;
 }
 
 void Listing::AssignNames() {
+  Fill();
   if (named_) return;
   named_ = true;
-  std::sort(entries_.begin(), entries_.end(),
-            [](const HostEntry& a, const HostEntry& b) { return a.host < b.host; });
-  std::vector<std::string> names;
+  SortByHostName(entries_);
+  std::vector<std::string_view> names;
   names.reserve(entries_.size());
   for (const HostEntry& entry : entries_) names.push_back(entry.host);
-  std::vector<std::string> dosNames = AssignDosNames(names);
-  byDosName_.reserve(entries_.size());
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    entries_[i].dos = std::move(dosNames[i]);
-    byDosName_.emplace(entries_[i].dos, i);
-  }
+  DosNames dos = AssignDosNames(names);
+  for (std::size_t i = 0; i < entries_.size(); ++i) entries_[i].dos = dos.names[i];
+  byDosName_ = std::move(dos.index);
 }
 
 // The host entry that holds a short name as its DOS name: of the host names that are that
 // name but for case, the bytewise first. Real short names come before every alias, so no
 // alias work is needed to find it.
-HostEntry* Listing::ShortOwner(std::string_view upperShortName) {
+HostEntry* Listing::ShortOwner(const DosName& upperShortName) {
+  Fill();
+  for (auto [name, at] : owners_) {
+    if (name == upperShortName) return &entries_[at];
+  }
   HostEntry* owner = nullptr;
   for (HostEntry& entry : entries_) {
-    if (EqualIgnoringCase(entry.host, upperShortName) && (owner == nullptr || entry.host < owner->host)) {
+    if (EqualIgnoringCase(entry.host, upperShortName.view()) &&
+        (owner == nullptr || entry.host < owner->host)) {
       owner = &entry;
     }
   }
-  if (owner != nullptr) owner->dos = std::string(upperShortName);
+  if (owner == nullptr) return nullptr;
+  owner->dos = upperShortName;
+  owners_.emplace_back(upperShortName, static_cast<std::uint32_t>(owner - entries_.data()));
   return owner;
 }
 
 const HostEntry* Listing::Find(std::string_view component) {
   std::string upper = UpperAscii(component);
-  std::string shortForm = upper;
+  std::string_view shortForm = upper;
   if (!shortForm.empty() && shortForm.back() == '.' &&
       shortForm.find('.') == shortForm.size() - 1) {
-    shortForm.pop_back();  // "NAME." is NAME
+    shortForm.remove_suffix(1);  // "NAME." is NAME
   }
   if (IsShortName(shortForm)) {
+    DosName key(shortForm);
+    if (!filled_) {
+      if (const HostEntry* entry = Probe(key)) return entry;
+    }
     if (!named_) {
-      if (HostEntry* owner = ShortOwner(shortForm)) return owner;
+      if (HostEntry* owner = ShortOwner(key)) return owner;
     }
     AssignNames();  // it may be an alias
-    auto it = byDosName_.find(shortForm);
-    return it == byDosName_.end() ? nullptr : &entries_[it->second];
+    std::uint32_t at = byDosName_.Find(key);
+    return at == DosNameIndex::kNone ? nullptr : &entries_[at];
   }
   AssignNames();
   for (const HostEntry& entry : entries_) {
@@ -145,32 +227,45 @@ const HostEntry* Listing::Find(std::string_view component) {
   return nullptr;
 }
 
-const HostEntry* Listing::FindHost(const std::string& hostName) {
+const HostEntry* Listing::FindHost(std::string_view hostName) {
   if (!named_ && IsShortName(hostName)) {
-    HostEntry* owner = ShortOwner(UpperAscii(hostName));
+    DosName capitals = UpperShort(hostName);
+    if (!filled_ && capitals == hostName) {
+      if (const HostEntry* entry = Probe(capitals)) return entry;
+    }
+    HostEntry* owner = ShortOwner(capitals);
     if (owner != nullptr && owner->host == hostName) return owner;
   }
   AssignNames();
   auto it = std::lower_bound(entries_.begin(), entries_.end(), hostName,
-                             [](const HostEntry& e, const std::string& h) { return e.host < h; });
+                             [](const HostEntry& e, std::string_view h) { return e.host < h; });
   return it != entries_.end() && it->host == hostName ? &*it : nullptr;
 }
 
 Listing& ListingCache::Get(const std::string& hostDir) {
-  std::unique_ptr<Listing>& slot = listings_[hostDir];
-  if (slot && slot->error == pc::kDosOk) {
-    struct stat st {};
-    if (stat(hostDir.c_str(), &st) == 0 && StampOf(st) == slot->stamp_ &&
-        Settled(slot->stamp_, slot->readAt_)) {
-      return *slot;
-    }
-  }
-  if (!slot && listings_.size() > kMaxDirectories) {
+  if (listings_.size() > kMaxDirectories && listings_.count(hostDir) == 0) {
     listings_.clear();  // a walk through many directories; start afresh
-    return Get(hostDir);
   }
-  auto fresh = std::make_unique<Listing>();
-  fresh->error = ReadDirectory(hostDir, fresh->entries_, fresh->stamp_, fresh->readAt_);
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  struct stat st {};
+  int statError = stat(hostDir.c_str(), &st) == 0 ? 0 : errno;
+  std::shared_ptr<Listing>& slot = listings_[hostDir];
+  if (slot && slot->error == pc::kDosOk && statError == 0 && StampOf(st) == slot->stamp_ &&
+      Settled(slot->stamp_, slot->readAt_)) {
+    return *slot;
+  }
+  // The entries are read when first needed; what is known of the directory dates from now.
+  auto fresh = std::make_shared<Listing>();
+  fresh->dir_ = hostDir;
+  fresh->readAt_ = now;
+  if (statError != 0) {
+    fresh->error = statError == ENOENT ? pc::kDosPathNotFound : DosCodeForErrno(statError);
+  } else if (!S_ISDIR(st.st_mode)) {
+    fresh->error = pc::kDosPathNotFound;
+  } else {
+    fresh->stamp_ = StampOf(st);
+  }
   slot = std::move(fresh);
   return *slot;
 }

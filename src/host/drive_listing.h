@@ -8,15 +8,20 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <sys/types.h>
-#include <unordered_map>
 #include <vector>
+
+#include "host/drive_names.h"
 
 namespace host {
 
+// The DOS error code of a failed host call on a path.
+int DosCodeForErrno(int error);
+
 struct HostEntry {
-  std::string host;
-  std::string dos;                  // empty until worked out
+  std::string_view host;            // in the listing's own store of names
+  DosName dos;                      // empty until worked out
   unsigned char type = 0;           // DT_* as the directory reports it
 };
 
@@ -31,11 +36,15 @@ struct DirectoryStamp {
   bool operator==(const DirectoryStamp& other) const;
 };
 
-class Listing {
+// One reading of a directory. A search holds on to the listing it goes through, so that a
+// newer reading of the directory meanwhile leaves the search as it was.
+// The entries are read only when a search or a name needs more than one look at a name.
+class Listing : public std::enable_shared_from_this<Listing> {
  public:
-  int error = 0;  // a DOS error code; 0 when the directory was read
+  int error = 0;  // a DOS error code; 0 while the directory is there and could be read
 
-  // Every entry (but "." and ".."), sorted bytewise by host name, with its DOS name.
+  // Every entry (but "." and ".."), sorted bytewise by host name, with its DOS name. The
+  // entries stay where they are from then on.
   const std::vector<HostEntry>& Entries();
 
   // The entry a component names: by its DOS name (8.3 name or alias) when the component is
@@ -44,16 +53,26 @@ class Listing {
   const HostEntry* Find(std::string_view component);
 
   // The entry of this very host name, with its DOS name; null when there is none.
-  const HostEntry* FindHost(const std::string& hostName);
+  const HostEntry* FindHost(std::string_view hostName);
+
+  // Whether the directory's entries were read (a name in capitals may be found without).
+  bool EntriesRead() const { return filled_; }
 
  private:
   friend class ListingCache;
+  void Fill();
   void AssignNames();
-  HostEntry* ShortOwner(std::string_view upperShortName);
+  HostEntry* ShortOwner(const DosName& upperShortName);
+  const HostEntry* Probe(const DosName& capitals);
 
+  std::string dir_;
+  std::string names_;  // every host name, after its type and before a 0 byte
   std::vector<HostEntry> entries_;  // sorted once named_
+  std::vector<std::unique_ptr<HostEntry>> probed_;  // found by their capital spelling
+  std::vector<std::pair<DosName, std::uint32_t>> owners_;  // short names found before naming
+  bool filled_ = false;
   bool named_ = false;
-  std::unordered_map<std::string, std::size_t> byDosName_;
+  DosNameIndex byDosName_;
   DirectoryStamp stamp_;
   timespec readAt_{};
 };
@@ -67,7 +86,7 @@ class ListingCache {
 
  private:
   static constexpr std::size_t kMaxDirectories = 64;
-  std::map<std::string, std::unique_ptr<Listing>> listings_;
+  std::map<std::string, std::shared_ptr<Listing>> listings_;
 };
 
 }  // namespace host

@@ -3,7 +3,6 @@
 
 #include <cstring>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace host {
 
@@ -91,33 +90,62 @@ std::string UpperAscii(std::string_view text) {
   return out;
 }
 
-std::vector<std::string> AssignDosNames(const std::vector<std::string>& sortedHostNames) {
-  std::vector<std::string> dosNames(sortedHostNames.size());
-  std::unordered_set<std::string> taken;
+DosNameIndex::DosNameIndex(std::size_t expected) {
+  std::size_t size = 16;
+  while (size < expected + expected / 2) size *= 2;  // at most two thirds full
+  slots_.resize(size);
+}
+
+std::size_t DosNameIndex::SlotOf(const DosName& name) const {
+  std::uint32_t hash = 2166136261u;  // FNV-1a
+  for (std::uint8_t c : name) hash = (hash ^ c) * 16777619u;
+  std::size_t mask = slots_.size() - 1;
+  std::size_t slot = hash & mask;
+  while (slots_[slot].position != kNone && !(slots_[slot].name == name)) slot = (slot + 1) & mask;
+  return slot;
+}
+
+bool DosNameIndex::Insert(const DosName& name, std::uint32_t position) {
+  Slot& slot = slots_[SlotOf(name)];
+  if (slot.position != kNone) return false;
+  slot.name = name;
+  slot.position = position;
+  return true;
+}
+
+std::uint32_t DosNameIndex::Find(const DosName& name) const { return slots_[SlotOf(name)].position; }
+
+DosNames AssignDosNames(const std::vector<std::string_view>& sortedHostNames) {
+  std::size_t count = sortedHostNames.size();
+  DosNames out{std::vector<DosName>(count), DosNameIndex(count)};
+  std::vector<bool> named(count, false);
   // Real short names first, so that no alias can take one of them.
-  for (std::size_t i = 0; i < sortedHostNames.size(); ++i) {
-    if (!IsShortName(sortedHostNames[i])) continue;
-    std::string upper = UpperAscii(sortedHostNames[i]);
-    if (taken.insert(upper).second) dosNames[i] = upper;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string_view host = sortedHostNames[i];
+    if (!IsShortName(host)) continue;
+    DosName upper;
+    for (char c : host) upper.push_back(static_cast<std::uint8_t>(pc::UpperAscii(c)));
+    named[i] = out.index.Insert(upper, static_cast<std::uint32_t>(i));
+    if (named[i]) out.names[i] = upper;
   }
   // Every number up to the last one given for the same base and extension is taken already
-  // (the set only grows), so the search for a free number goes on from there: the same
+  // (the table only grows), so the search for a free number goes on from there: the same
   // aliases as counting from 1, without going over the taken ones again and again.
   std::unordered_map<std::string, unsigned> lastNumber;
-  for (std::size_t i = 0; i < sortedHostNames.size(); ++i) {
-    if (!dosNames[i].empty()) continue;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (named[i]) continue;
     AliasParts parts = SplitForAlias(sortedHostNames[i]);
     unsigned& last = lastNumber[parts.base.substr(0, 6) + "." + parts.ext];
     for (unsigned number = last + 1;; ++number) {
-      std::string alias = AliasCandidate(parts, number);
-      if (taken.insert(alias).second) {
-        dosNames[i] = alias;
+      DosName alias(AliasCandidate(parts, number));
+      if (out.index.Insert(alias, static_cast<std::uint32_t>(i))) {
+        out.names[i] = alias;
         last = number;
         break;
       }
     }
   }
-  return dosNames;
+  return out;
 }
 
 DosKey NameKey(std::string_view dosName) {

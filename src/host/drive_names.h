@@ -23,11 +23,38 @@ bool IsShortName(std::string_view hostName);
 
 std::string UpperAscii(std::string_view text);
 
+// A name as DOS shows it: 8.3, in capitals.
+using DosName = pc::ShortString<12>;
+
+// Where each DOS name of a directory stands: a table of fixed size, filled once, so that a
+// directory of thousands of names costs no allocation per name.
+class DosNameIndex {
+ public:
+  static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+  explicit DosNameIndex(std::size_t expected = 0);
+  // False (and nothing changes) when the name is there already.
+  bool Insert(const DosName& name, std::uint32_t position);
+  std::uint32_t Find(const DosName& name) const;  // kNone when it is not there
+
+ private:
+  struct Slot {
+    DosName name;
+    std::uint32_t position = kNone;
+  };
+  std::size_t SlotOf(const DosName& name) const;
+  std::vector<Slot> slots_;
+};
+
+struct DosNames {
+  std::vector<DosName> names;  // one per host name, in the same order
+  DosNameIndex index;          // each name's position
+};
+
 // Gives the host names of one directory, sorted bytewise, their DOS names: a short name in
 // capitals (the first of several that differ only by case), or an alias NAME~N.EXT that
 // collides with no other DOS name of the directory. Numbers follow the sorted order, so the
 // same directory always gives the same aliases.
-std::vector<std::string> AssignDosNames(const std::vector<std::string>& sortedHostNames);
+DosNames AssignDosNames(const std::vector<std::string_view>& sortedHostNames);
 
 // The 11-character form of a name or search pattern: 8 for the name and 3 for the
 // extension, in capitals, padded with blanks.

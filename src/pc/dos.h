@@ -40,6 +40,9 @@ struct SearchRec {
   // The drive's own position in the search.
   std::uint32_t searchId = 0;
   std::uint32_t position = 0;
+  // Set by a caller that reads no more than the names and the directory bit: the drive may
+  // then leave the time, the size and the read-only bit at 0 rather than look at each entry.
+  bool namesOnly = false;
 };
 
 // ---- What the host provides for the drive (implemented in src/host/).

@@ -28,7 +28,18 @@ const PickerColourTable PickerColourColours = {0x07, 0x07, 0x0F, 0x0F, 0x70, 0x0
 EntryName* entryTable = nullptr;
 std::uint16_t MaxEntries = 500;
 std::uint16_t entryCount = 0;
-pc::SearchRec pickerSearch;
+namespace {
+
+// The picker reads the names and the directory bit of what it finds, nothing more.
+pc::SearchRec NamesOnlySearch() {
+  pc::SearchRec rec;
+  rec.namesOnly = true;
+  return rec;
+}
+
+}  // namespace
+
+pc::SearchRec pickerSearch = NamesOnlySearch();
 
 namespace {
 

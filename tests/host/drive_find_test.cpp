@@ -180,6 +180,56 @@ TEST_F(DriveFind, AttributesFilterAsDos) {
   EXPECT_GE(rec.time >> 25, 40u);  // written this century: year - 1980 in the top bits
 }
 
+// What a search yields, in its order: each name with its attribute, time and size.
+struct Seen {
+  std::string name;
+  std::uint8_t attr;
+  std::uint32_t time;
+  std::uint32_t size;
+};
+
+std::vector<Seen> Search(pc::DosDrive& drive, const char* spec, std::uint8_t attr, bool namesOnly) {
+  std::vector<Seen> seen;
+  pc::SearchRec rec;
+  rec.namesOnly = namesOnly;
+  for (int code = drive.FindFirst(spec, attr, rec); code == pc::kDosOk; code = drive.FindNext(rec)) {
+    seen.push_back({rec.name.str(), rec.attr, rec.time, rec.size});
+  }
+  return seen;
+}
+
+TEST_F(DriveFind, ANamesOnlySearchYieldsTheSameEntriesOfTheSameKinds) {
+  TempTree t;
+  t.Dir("IN");
+  t.File("IN/PLAIN.TXT", "12345");
+  t.File("IN/LOCKED.TXT");
+  chmod(t.Path("IN/LOCKED.TXT").c_str(), 0444);
+  t.File("IN/.hidden");
+  t.File("IN/a long name.txt");
+  t.Dir("IN/FOLDER");
+  ASSERT_EQ(mkfifo(t.Path("IN/FIFO").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("PLAIN.TXT", t.Path("IN/TOFILE").c_str()), 0);
+  ASSERT_EQ(symlink("FOLDER", t.Path("IN/TODIR").c_str()), 0);
+  ASSERT_EQ(symlink("missing", t.Path("IN/DANGLING").c_str()), 0);
+  auto drive = host::MakeLinuxDrive(t.Root(), t.Root());
+  for (std::uint8_t attr : {0x00, 0x02, 0x04, 0x10, 0x3F}) {
+    SCOPED_TRACE(int(attr));
+    std::vector<Seen> full = Search(*drive, "IN\\*.*", attr, false);
+    std::vector<Seen> names = Search(*drive, "IN\\*.*", attr, true);
+    ASSERT_EQ(names.size(), full.size());
+    for (std::size_t i = 0; i < full.size(); ++i) {
+      EXPECT_EQ(names[i].name, full[i].name);
+      EXPECT_EQ(names[i].attr, full[i].attr & ~pc::kAttrReadOnly) << full[i].name;
+    }
+  }
+  // The directory told what they are: nothing else was looked at.
+  for (const Seen& seen : Search(*drive, "IN\\*.TXT", 0x3F, true)) {
+    EXPECT_EQ(seen.time, 0u) << seen.name;
+    EXPECT_EQ(seen.size, 0u) << seen.name;
+  }
+  EXPECT_EQ(Search(*drive, "IN\\DANGLING", 0x3F, true).size(), 0u);  // unreachable: not shown
+}
+
 class DriveAliases : public ::testing::Test {
  protected:
   DriveAliases() {

@@ -100,6 +100,60 @@ TEST_F(DriveListing, AliasesStayTheSameWhetherKeptOrReadAgain) {
   EXPECT_EQ(ReadAll(*drive, "CUSTOM~2.LBL"), "second");
 }
 
+TEST_F(DriveListing, AShortNameSpeltInCapitalsIsFoundWithoutReadingTheDirectory) {
+  struct Case {
+    const char* component;
+    const char* host;  // null: nothing found
+    bool read;         // the directory's entries had to be read
+  } cases[] = {
+      {"KEEP.LBL", "KEEP.LBL", false},
+      {"keep.lbl", "KEEP.LBL", false},
+      {"Old.Lbl", "OLD.LBL", false},
+      {"CUSTOM~2.LBL", "customer invoices.lbl", true},  // an alias: every name counts
+      {"customer addresses.lbl", "customer addresses.lbl", true},
+      {"NONE.LBL", nullptr, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.component);
+    host::ListingCache cache;
+    host::Listing& listing = cache.Get(tree.Root());
+    const host::HostEntry* entry = listing.Find(c.component);
+    if (c.host == nullptr) {
+      EXPECT_EQ(entry, nullptr);
+    } else {
+      ASSERT_NE(entry, nullptr);
+      EXPECT_EQ(entry->host, c.host);
+    }
+    EXPECT_EQ(listing.EntriesRead(), c.read);
+  }
+}
+
+TEST_F(DriveListing, ASearchGoesOnThroughTheListingItBeganWith) {
+  auto drive = host::MakeLinuxDrive(tree.Root(), tree.Root());
+  pc::SearchRec rec;
+  ASSERT_EQ(drive->FindFirst("*.LBL", 0, rec), pc::kDosOk);
+  Names names = {rec.name.str()};
+  tree.File("NEW.LBL", "new");
+  EXPECT_EQ(ReadAll(*drive, "new.lbl"), "new");  // the drive has read the directory again
+  while (drive->FindNext(rec) == pc::kDosOk) names.push_back(rec.name.str());
+  // In the order of the host names, as the search began.
+  EXPECT_EQ(names, (Names{"KEEP.LBL", "OLD.LBL", "CUSTOM~1.LBL", "CUSTOM~2.LBL"}));
+}
+
+TEST(DriveListingCase, AllCapitalsOwnTheShortNameWhetherFoundAtOnceOrAfterReading) {
+  TempTree tree;
+  tree.File("README.TXT", "capitals");
+  tree.File("ReadMe.txt", "mixed");
+  tree.File("readme.txt", "lower");
+  Settle(tree.Root());
+  auto drive = host::MakeLinuxDrive(tree.Root(), tree.Root());
+  EXPECT_EQ(ReadAll(*drive, "readme.txt"), "capitals");
+  EXPECT_EQ(FindAll(*drive, "README*.TXT", 0), (Names{"README.TXT", "README~1.TXT", "README~2.TXT"}));
+  EXPECT_EQ(ReadAll(*drive, "README~1.TXT"), "mixed");
+  EXPECT_EQ(ReadAll(*drive, "README~2.TXT"), "lower");
+  EXPECT_EQ(ReadAll(*drive, "readme.txt"), "capitals");
+}
+
 TEST(DriveListingCase, TheCapitalSpellingOwnsAShortNameBeforeAndAfterAliases) {
   TempTree tree;
   tree.File("readme.txt", "lower");

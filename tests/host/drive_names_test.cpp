@@ -20,6 +20,18 @@ TEST(DriveNames, ShortNamesAreEightDotThreeOfPlainCharacters) {
   for (const Case& c : cases) EXPECT_EQ(IsShortName(c.name), c.isShort) << c.name;
 }
 
+// The DOS names of sorted host names, and that each is found again where it stands.
+std::vector<std::string> Assign(const std::vector<std::string>& hostNames) {
+  std::vector<std::string_view> views(hostNames.begin(), hostNames.end());
+  DosNames dos = AssignDosNames(views);
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < dos.names.size(); ++i) {
+    EXPECT_EQ(dos.index.Find(dos.names[i]), i) << dos.names[i].str();
+    out.push_back(dos.names[i].str());
+  }
+  return out;
+}
+
 TEST(DriveNames, AliasesAreUniqueAndAvoidRealShortNames) {
   // Sorted bytewise, as the drive hands them over.
   std::vector<std::string> names = {
@@ -32,7 +44,7 @@ TEST(DriveNames, AliasesAreUniqueAndAvoidRealShortNames) {
       "README~1.TXT", "AB~1.C",       "CAF~1.TXT",    "CUSTOM~3.LBL",
       "MYLABE~1.TXT", "README~2.TXT", "VERYLO~1",
   };
-  EXPECT_EQ(AssignDosNames(names), expected);
+  EXPECT_EQ(Assign(names), expected);
 }
 
 TEST(DriveNames, AliasNumbersPastNineShortenTheName) {
@@ -40,7 +52,7 @@ TEST(DriveNames, AliasNumbersPastNineShortenTheName) {
   for (int i = 0; i < 11; ++i) {
     names.push_back("customer-addresses-" + std::to_string(100 + i) + ".lbl");
   }
-  std::vector<std::string> dos = AssignDosNames(names);
+  std::vector<std::string> dos = Assign(names);
   EXPECT_EQ(dos[0], "CUSTOM~1.LBL");
   EXPECT_EQ(dos[8], "CUSTOM~9.LBL");
   EXPECT_EQ(dos[9], "CUSTO~10.LBL");
@@ -48,7 +60,21 @@ TEST(DriveNames, AliasNumbersPastNineShortenTheName) {
 }
 
 TEST(DriveNames, NamesWithoutValidCharactersStillGetAnAlias) {
-  EXPECT_EQ(AssignDosNames({"+++.txt", "..."}), (std::vector<std::string>{"_~1.TXT", "_~1"}));
+  EXPECT_EQ(Assign({"+++.txt", "..."}), (std::vector<std::string>{"_~1.TXT", "_~1"}));
+}
+
+TEST(DriveNames, TheNameIndexFindsEachNameWhereItStands) {
+  constexpr std::uint32_t kCount = 5000;  // past any first size of the table
+  DosNameIndex index(kCount);
+  auto nameOf = [](std::uint32_t i) { return DosName(std::string_view("N" + std::to_string(i) + ".LBL")); };
+  for (std::uint32_t i = 0; i < kCount; ++i) ASSERT_TRUE(index.Insert(nameOf(i), i));
+  for (std::uint32_t i = 0; i < kCount; ++i) {
+    EXPECT_FALSE(index.Insert(nameOf(i), i + 1)) << i;  // there already: kept as it was
+    EXPECT_EQ(index.Find(nameOf(i)), i);
+  }
+  for (const char* absent : {"N5000.LBL", "N1.LB", "", "X"}) {
+    EXPECT_EQ(index.Find(DosName(absent)), DosNameIndex::kNone) << absent;
+  }
 }
 
 std::string Key(const DosKey& key) { return std::string(key.begin(), key.end()); }
