@@ -1,9 +1,8 @@
 #include "host/cups_target.h"
 
-#include <cups/cups.h>
-
 #include <array>
 
+#include "host/cups_library.h"
 #include "host/exit_messages.h"
 #include "host/job_title.h"
 #include "host/printer_status.h"
@@ -40,52 +39,55 @@ bool HasReason(std::string_view reasons, std::initializer_list<std::string_view>
   return false;
 }
 
-std::string OptionText(const cups_dest_t& dest, const char* name) {
-  const char* value = cupsGetOption(name, dest.num_options, dest.options);
+std::string OptionText(const CupsLibrary& cups, const cups_dest_t& dest, const char* name) {
+  const char* value = cups.getOption(name, dest.num_options, dest.options);
   return value != nullptr ? value : "";
 }
 
-http_t* ConnectToScheduler() {
-  return httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+http_t* ConnectToScheduler(const CupsLibrary& cups) {
+  return cups.connect(cups.server(), cups.port(), nullptr, AF_UNSPEC, cups.encryption(), 1,
                       kConnectMs, nullptr);
 }
 
 // The queue as the scheduler has it; its name filled in for the default destination.
-CupsQueueState AskQueue(http_t* http, std::string& queue) {
+CupsQueueState AskQueue(const CupsLibrary& cups, http_t* http, std::string& queue) {
   CupsQueueState state;
   if (http == nullptr) return state;
-  cups_dest_t* dest = cupsGetNamedDest(http, queue.empty() ? nullptr : queue.c_str(), nullptr);
+  cups_dest_t* dest = cups.getNamedDest(http, queue.empty() ? nullptr : queue.c_str(), nullptr);
   if (dest == nullptr) return state;
   state.known = true;
   queue = dest->name;
-  std::string printerState = OptionText(*dest, "printer-state");
+  std::string printerState = OptionText(cups, *dest, "printer-state");
   if (!printerState.empty()) state.printerState = std::atoi(printerState.c_str());
-  state.accepting = OptionText(*dest, "printer-is-accepting-jobs") != "false";
-  state.reasons = OptionText(*dest, "printer-state-reasons");
-  cupsFreeDests(1, dest);
+  state.accepting = OptionText(cups, *dest, "printer-is-accepting-jobs") != "false";
+  state.reasons = OptionText(cups, *dest, "printer-state-reasons");
+  cups.freeDests(1, dest);
   return state;
 }
 
 class CupsTarget final : public pc::PrinterDevice {
  public:
-  explicit CupsTarget(std::string_view target) : queue_(target.substr(kScheme.size())) {}
+  CupsTarget(std::string_view target, CupsLoader load)
+      : load_(load), queue_(target.substr(kScheme.size())) {}
   ~CupsTarget() override { Close(); }
   CupsTarget(const CupsTarget&) = delete;
   CupsTarget& operator=(const CupsTarget&) = delete;
 
   std::uint8_t Status() override {
     if (http_ != nullptr) return status::kReady;  // its job is under way
+    const CupsLibrary* cups = Library();
+    if (cups == nullptr) return status::kTimeOut;
     std::string queue = queue_;
-    http_t* http = ConnectToScheduler();
-    std::uint8_t answer = CupsStateToBios(AskQueue(http, queue));
-    if (http != nullptr) httpClose(http);
+    http_t* http = ConnectToScheduler(*cups);
+    std::uint8_t answer = CupsStateToBios(AskQueue(*cups, http, queue));
+    if (http != nullptr) cups->close(http);
     return answer;
   }
 
   int Write(const std::uint8_t* bytes, std::size_t count) override {
     if (http_ == nullptr && !StartJob()) return status::kDeviceWriteError;
     wroteSinceTick_ = true;
-    if (cupsWriteRequestData(http_, reinterpret_cast<const char*>(bytes), count) !=
+    if (cups_->writeRequestData(http_, reinterpret_cast<const char*>(bytes), count) !=
         HTTP_STATUS_CONTINUE) {
       Fail("the job could not be sent");
       return status::kDeviceWriteError;
@@ -112,16 +114,30 @@ class CupsTarget final : public pc::PrinterDevice {
  private:
   std::string Name() const { return std::string(kScheme) + queue_; }
 
+  // libcups, loaded at the first use; without it the queue never answers, and the reason is
+  // told once, after the terminal is back.
+  const CupsLibrary* Library() {
+    if (cups_ != nullptr || libraryMissing_) return cups_;
+    std::string error;
+    cups_ = load_(error);
+    if (cups_ == nullptr) {
+      libraryMissing_ = true;
+      AddExitMessage(Name() + ": " + error);
+    }
+    return cups_;
+  }
+
   // One job, one raw document, sent as it is written.
   bool StartJob() {
-    http_ = ConnectToScheduler();
+    if (Library() == nullptr) return false;
+    http_ = ConnectToScheduler(*cups_);
     if (http_ == nullptr) return Fail("the scheduler cannot be reached");
     jobQueue_ = queue_;
-    if (!AskQueue(http_, jobQueue_).known) return Fail("the queue is not known");
+    if (!AskQueue(*cups_, http_, jobQueue_).known) return Fail("the queue is not known");
     std::string title = JobTitle();
-    jobId_ = cupsCreateJob(http_, jobQueue_.c_str(), title.c_str(), 0, nullptr);
+    jobId_ = cups_->createJob(http_, jobQueue_.c_str(), title.c_str(), 0, nullptr);
     if (jobId_ == 0) return Fail("the job could not be created");
-    if (cupsStartDocument(http_, jobQueue_.c_str(), jobId_, title.c_str(), CUPS_FORMAT_RAW, 1) !=
+    if (cups_->startDocument(http_, jobQueue_.c_str(), jobId_, title.c_str(), CUPS_FORMAT_RAW, 1) !=
         HTTP_STATUS_CONTINUE)
       return Fail("the job could not be sent");
     wroteSinceTick_ = true;  // the idle time counts from the next tick
@@ -130,9 +146,9 @@ class CupsTarget final : public pc::PrinterDevice {
 
   bool FinishJob() {
     if (http_ == nullptr) return true;
-    ipp_status_t answer = cupsFinishDocument(http_, jobQueue_.c_str());
+    ipp_status_t answer = cups_->finishDocument(http_, jobQueue_.c_str());
     if (answer > IPP_STATUS_OK_EVENTS_COMPLETE) return Fail("the job could not be finished");
-    httpClose(http_);
+    cups_->close(http_);
     http_ = nullptr;
     jobId_ = 0;
     return true;
@@ -141,10 +157,11 @@ class CupsTarget final : public pc::PrinterDevice {
   // Keeps what went wrong and what CUPS said for after the terminal is back, and gives the
   // job up.
   bool Fail(const char* what) {
-    std::string reason = cupsLastErrorString() != nullptr ? cupsLastErrorString() : "";
+    const char* said = cups_->lastErrorString();
+    std::string reason = said != nullptr ? said : "";
     AddExitMessage(Name() + ": " + what + (reason.empty() ? "" : ": " + reason));
     if (http_ != nullptr) {
-      httpClose(http_);
+      cups_->close(http_);
       if (jobId_ != 0) CancelJob();
     }
     http_ = nullptr;
@@ -154,12 +171,15 @@ class CupsTarget final : public pc::PrinterDevice {
 
   // On a connection of its own: the job's connection is in the middle of a request.
   void CancelJob() const {
-    http_t* http = ConnectToScheduler();
+    http_t* http = ConnectToScheduler(*cups_);
     if (http == nullptr) return;
-    cupsCancelJob2(http, jobQueue_.c_str(), jobId_, 0);
-    httpClose(http);
+    cups_->cancelJob(http, jobQueue_.c_str(), jobId_, 0);
+    cups_->close(http);
   }
 
+  CupsLoader load_;
+  const CupsLibrary* cups_ = nullptr;
+  bool libraryMissing_ = false;
   std::string queue_;     // empty for the default destination
   std::string jobQueue_;  // the queue the job went to
   http_t* http_ = nullptr;
@@ -182,7 +202,11 @@ std::uint8_t CupsStateToBios(const CupsQueueState& state) {
 }
 
 std::unique_ptr<pc::PrinterDevice> MakeCupsTarget(std::string_view target) {
-  return std::make_unique<CupsTarget>(target);
+  return MakeCupsTarget(target, Cups);
+}
+
+std::unique_ptr<pc::PrinterDevice> MakeCupsTarget(std::string_view target, CupsLoader load) {
+  return std::make_unique<CupsTarget>(target, load);
 }
 
 }  // namespace host

@@ -25,6 +25,12 @@ struct CupsQueueState {
 // that is not known or not reached, does not answer (time-out).
 std::uint8_t CupsStateToBios(const CupsQueueState& state);
 
+struct CupsLibrary;
+// Where a target finds libcups: nullptr and the reason when it cannot be had.
+using CupsLoader = const CupsLibrary* (*)(std::string& error);
+
+// The target, with libcups loaded at its first use (by `load`, the system's by default).
 std::unique_ptr<pc::PrinterDevice> MakeCupsTarget(std::string_view target);
+std::unique_ptr<pc::PrinterDevice> MakeCupsTarget(std::string_view target, CupsLoader load);
 
 }  // namespace host

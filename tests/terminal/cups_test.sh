@@ -4,6 +4,7 @@
 # what the queue's printer (the test backend) received:
 # - a queue that is idle gets the exact bytes, one job per print run (also for 3 copies),
 #   titled with the label file's name; "cups:" alone prints on the default destination;
+#   libcups is loaded at the queue's first use, not before;
 # - a queue that is stopped, refuses jobs, is out of media, whose printer is off-line, that
 #   does not exist, or whose scheduler is not running: the not-ready notice, no job, no byte;
 # - a queue that looks ready but refuses the job: the run-time report 160, and CUPS's reason
@@ -62,12 +63,17 @@ received() {
   return 1
 }
 jobs_titled() { t_equal "$2" "$(cups_jobs "$1" ONE.LBL)"; }
+# libcups is loaded when a queue is first used, not at start-up.
+cups_loaded() { grep -q '/libcups\.so' "/proc/$(t_program_pid "$1")/maps"; }
+not_loaded_yet() { ! cups_loaded "$1" || { echo "  libcups loaded at start-up"; return 1; }; }
+loaded_now() { cups_loaded "$1" || { echo "  libcups not loaded for the queue"; return 1; }; }
 
 # One copy, then three: each run one job with every byte, the jobs titled ONE.LBL.
 prints() {
   local name="$1" queue="$2"
-  bar_shown "$name" && press_until "$name" "Print single" p && t_send "$name" p &&
-    received "$queue" "$T_DIR/one.copy" && bar_shown "$name" && jobs_titled "$queue" 1 || return 1
+  bar_shown "$name" && not_loaded_yet "$name" && press_until "$name" "Print single" p &&
+    t_send "$name" p && received "$queue" "$T_DIR/one.copy" && bar_shown "$name" &&
+    loaded_now "$name" && jobs_titled "$queue" 1 || return 1
   cat "$T_DIR/one.copy" "$T_DIR/one.copy" "$T_DIR/one.copy" "$T_DIR/one.copy" >"$T_DIR/$name.four"
   print_copies "$name" 3 && received "$queue" "$T_DIR/$name.four" && bar_shown "$name" &&
     jobs_titled "$queue" 2 && quit "$name"
