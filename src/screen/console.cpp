@@ -109,6 +109,28 @@ void StoreCells(std::uint8_t* cell, std::size_t count, CellAt cellAt) {
   }
 }
 
+// Glyphs in one attribute as cells, eight at a time: the text's bytes interleaved with the
+// attribute, the last eight overlapping the ones before; a text of fewer than eight glyphs,
+// or one that lies in the cells written, cell by cell.
+using EightBytes = std::uint8_t __attribute__((vector_size(8)));
+using SixteenBytes = std::uint8_t __attribute__((vector_size(16)));
+void StoreGlyphs(std::uint8_t* cell, const std::uint8_t* text, std::size_t n, std::uint8_t attribute) {
+  if (n < 8 || (text < cell + 2 * n && cell < text + n)) {
+    auto high = static_cast<std::uint16_t>(attribute << 8);
+    StoreCells(cell, n, [text, high](std::size_t i) { return static_cast<std::uint16_t>(high | text[i]); });
+    return;
+  }
+  EightBytes attributes = EightBytes{} + attribute;
+  auto storeEight = [&](std::size_t at) {
+    EightBytes glyphs;
+    std::memcpy(&glyphs, text + at, 8);
+    SixteenBytes cells = __builtin_shufflevector(glyphs, attributes, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
+    std::memcpy(cell + 2 * at, &cells, 16);
+  };
+  for (std::size_t at = 0; at + 8 <= n; at += 8) storeEight(at);
+  if (n % 8 != 0) storeEight(n - 8);
+}
+
 // On a CGA without a snow-free ROM each access to video memory waits for a retrace.
 void WaitForRetrace() {
   while (pc::InPort(kCgaStatusPort) & 0x01) {
@@ -120,6 +142,7 @@ void WaitForRetrace() {
 // Runs of one cell are copied from a screenful of it, filled again only when another cell is
 // asked for (mostly a blank in the one text attribute): a window is cleared in one block copy.
 constexpr std::size_t kPatternCells = 80 * 25;
+constexpr std::size_t kPatternFrom = 80;  // shorter runs, single glyphs among them, are stored
 const std::uint8_t* Pattern(std::uint16_t word) {
   static std::array<std::uint8_t, 2 * kPatternCells> cells{};
   static std::uint16_t filledWith = 0;
@@ -136,6 +159,10 @@ void FillCells(const Console& c, std::uint8_t x, std::uint8_t y, std::size_t cou
                std::uint8_t attr) {
   std::uint16_t offset = OffsetOf(c, x, y);
   auto word = static_cast<std::uint16_t>(ch | (attr << 8));  // a cell as video memory holds it
+  if (!c.snow && count < kPatternFrom) {
+    StoreCells(c.cells + offset, count, [word](std::size_t) { return word; });
+    return;
+  }
   if (!c.snow) {
     const std::uint8_t* pattern = Pattern(word);
     for (std::size_t done = 0; done < count; done += kPatternCells) {
@@ -221,9 +248,8 @@ void PutGlyphs(Console& c, const std::uint8_t* text, std::size_t count) {
     if (c.snow) {
       for (std::size_t i = 0; i < n; ++i) PutGlyph(c, text[i]);
     } else {
-      auto high = static_cast<std::uint16_t>(consoleState.textAttribute << 8);
-      StoreCells(c.cells + OffsetOf(c, c.x, c.y), n,
-                 [text, high](std::size_t i) { return static_cast<std::uint16_t>(high | text[i]); });
+      StoreGlyphs(c.cells + OffsetOf(c, static_cast<std::uint8_t>(c.x), static_cast<std::uint8_t>(c.y)), text, n,
+                  consoleState.textAttribute);
       if (n < room) {
         c.x = static_cast<std::uint8_t>(c.x + n);
       } else {
@@ -289,21 +315,31 @@ Word WordAt(const std::uint8_t* bytes) {
   return word;
 }
 
+// Whether no byte of the text is below 20h, so that none is a control character: looked at
+// eight (or, in a short text, four) bytes at a time, the last word overlapping the ones before.
+bool NoByteBelowBlank(const std::uint8_t* bytes, std::size_t n) {
+  if (n >= 8) {
+    bool below = HasByteBelowBlank(WordAt<std::uint64_t>(bytes + n - 8));
+    for (std::size_t at = 0; at + 8 <= n; at += 8) below = below || HasByteBelowBlank(WordAt<std::uint64_t>(bytes + at));
+    return !below;
+  }
+  if (n >= 4) {
+    return !HasByteBelowBlank(WordAt<std::uint32_t>(bytes)) && !HasByteBelowBlank(WordAt<std::uint32_t>(bytes + n - 4));
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (bytes[i] < 0x20) return false;
+  }
+  return true;
+}
+
 // The end of the run of glyphs from `from`: the first control character the console acts
-// on, or `size`. Eight bytes are looked at at once while none of them is below 20h; the last
-// eight (or, in a short text, four) are looked at as one word that may overlap the ones
-// before, so a text without control characters is never gone through byte by byte.
+// on, or `size`. A text without bytes below 20h is one run; in another, eight bytes are
+// looked at at once while none of them is below 20h.
 std::size_t GlyphRunEnd(const std::uint8_t* bytes, std::size_t from, std::size_t size) {
+  if (NoByteBelowBlank(bytes + from, size - from)) return size;
   std::size_t i = from;
   for (; i + 8 <= size; i += 8) {
     if (HasByteBelowBlank(WordAt<std::uint64_t>(bytes + i))) break;
-  }
-  std::size_t left = size - i;
-  if (left == 0) return i;
-  if (i + 8 > size && size - from >= 8 && !HasByteBelowBlank(WordAt<std::uint64_t>(bytes + size - 8))) return size;
-  if (left >= 4 && left < 8 && !HasByteBelowBlank(WordAt<std::uint32_t>(bytes + i)) &&
-      !HasByteBelowBlank(WordAt<std::uint32_t>(bytes + size - 4))) {
-    return size;
   }
   while (i < size && !IsControl(bytes[i])) ++i;
   return i;
@@ -325,10 +361,9 @@ void PutText(Console& c, std::string_view text) {
 bool PutRowOfGlyphs(Console& c, std::string_view text) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   std::size_t n = text.size();
-  if (c.snow || static_cast<int>(n) > consoleState.windowRight - c.x || GlyphRunEnd(bytes, 0, n) != n) return false;
-  auto high = static_cast<std::uint16_t>(consoleState.textAttribute << 8);
-  StoreCells(c.cells + OffsetOf(c, static_cast<std::uint8_t>(c.x), static_cast<std::uint8_t>(c.y)), n,
-             [bytes, high](std::size_t i) { return static_cast<std::uint16_t>(high | bytes[i]); });
+  if (c.snow || static_cast<int>(n) > consoleState.windowRight - c.x || !NoByteBelowBlank(bytes, n)) return false;
+  StoreGlyphs(c.cells + OffsetOf(c, static_cast<std::uint8_t>(c.x), static_cast<std::uint8_t>(c.y)), bytes, n,
+              consoleState.textAttribute);
   c.x += static_cast<int>(n);
   return true;
 }

@@ -161,25 +161,31 @@ TEST_F(ConsoleRunsTest, EndsAsOneWritePerRun) {
   }
 }
 
-// A text is looked at many bytes at a time for control characters: wherever one stands, at
-// the start, inside or in the last bytes of a short or a long text, Write acts on it exactly
-// as writing the text byte by byte does.
-TEST_F(ConsoleRunsTest, WriteFindsEveryControlCharacterWhereverItStands) {
-  for (char control : {'\b', '\r', '\n', '\a'}) {
-    for (std::size_t length = 1; length <= 20; ++length) {
-      for (std::size_t at = 0; at < length; ++at) {
-        std::string text(length, 'x');
-        for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + i);
-        text[at] = control;
+// A text is looked at and written many bytes at a time: wherever a control character stands,
+// at the start, inside or in the last bytes of a short or a long text, and in a text without
+// any, short, long or wrapping, Write ends exactly as writing the text byte by byte does.
+TEST_F(ConsoleRunsTest, WriteEndsAsWritingByteByByte) {
+  const Case inWindow{"", [] { Window(5, 5, 40, 10); }, {}};
+  auto compare = [this, &inWindow](const std::string& text) {
+    Start(inWindow);
+    Write(text);
+    MachineImage whole = MachineImage::Capture();
+    Start(inWindow);
+    for (char ch : text) WriteChar(static_cast<std::uint8_t>(ch));
+    MachineImage byBytes = MachineImage::Capture();
+    EXPECT_SAME_MACHINE(whole, byBytes);
+  };
+  for (std::size_t length = 1; length <= 40; ++length) {
+    std::string text(length, 'x');
+    for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + i % 26);
+    SCOPED_TRACE(testing::Message() << "glyphs alone, " << length);
+    compare(text);
+    for (char control : {'\b', '\r', '\n', '\a'}) {
+      for (std::size_t at = 0; at < length && length <= 20; ++at) {
         SCOPED_TRACE(testing::Message() << "control " << int(control) << " at " << at << " of " << length);
-        Case c{"", [] { Window(5, 5, 40, 10); }, {}};
-        Start(c);
-        Write(text);
-        MachineImage whole = MachineImage::Capture();
-        Start(c);
-        for (char ch : text) WriteChar(static_cast<std::uint8_t>(ch));
-        MachineImage byBytes = MachineImage::Capture();
-        EXPECT_SAME_MACHINE(whole, byBytes);
+        std::string withControl = text;
+        withControl[at] = control;
+        compare(withControl);
       }
     }
   }
