@@ -3,8 +3,11 @@
 #define NCURSES_NOMACROS
 #include <ncursesw/curses.h>
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +17,7 @@
 
 #include "host/config.h"
 #include "host/cp437.h"
+#include "host/line_feeds.h"
 #include "host/looks.h"
 #include "host/signals.h"
 
@@ -96,6 +100,8 @@ CursesScreen::~CursesScreen() {
   if (IsOpen()) Close(pc::Display());
   else if (!closed_) RestoreModes();
   if (tty_) std::fclose(tty_);
+  if (ttyCopyFd_ >= 0) close(ttyCopyFd_);
+  if (captureFd_ >= 0) close(captureFd_);
 }
 
 bool CursesScreen::IsOpen() const { return curses_->screen != nullptr && !closed_; }
@@ -180,6 +186,7 @@ void CursesScreen::SetTerminalModes() {
     modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | INPCK);
     modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
     modes.c_lflag |= ISIG;
+    modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);  // LF moves down only (line_feeds.h)
     modes.c_cc[VQUIT] = _POSIX_VDISABLE;
     modes.c_cc[VINTR] = _POSIX_VDISABLE;
     modes.c_cc[VMIN] = 1;
@@ -187,6 +194,7 @@ void CursesScreen::SetTerminalModes() {
     tcsetattr(ttyFd_, TCSANOW, &modes);
   }
   def_prog_mode();
+  lineFeedMoves_ = Capability("cud1") == "\n" && StartCapture();
   // Until curses has once come back from endwin, it takes itself to be set up by a
   // low-level caller and sends every cursor move at once: an update then costs a write per
   // row. Leaving and coming back once, before anything is drawn, makes each update one write.
@@ -203,7 +211,7 @@ void CursesScreen::EnterProgramModes() {
   WriteRaw(kMetaSendsEscapeOn + keypadModeOn_);
   std::string undo = kMetaSendsEscapeOff + keypadModeOff_;
   for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) undo += Capability(cap);
-  if (haveSavedModes_) SetCrashRestore(ttyFd_, savedModes_, undo + cursorResetCap_);
+  if (haveSavedModes_) SetCrashRestore(ttyCopyFd_ >= 0 ? ttyCopyFd_ : ttyFd_, savedModes_, undo + cursorResetCap_);
 }
 
 void CursesScreen::LeaveProgramModes() {
@@ -263,6 +271,44 @@ void CursesScreen::LeaveLastScreen(const pc::DisplaySnapshot& display) {
   }
   WriteRaw(ScreenAsText(display, colours_, utf8_, background_));
   if (!alternateScreen_ && !clearToEndCap_.empty()) WriteRaw(clearToEndCap_);
+}
+
+// Where the terminal's cursor-down is a line feed, curses's updates are taken in and sent
+// with their moves down as line feeds (line_feeds.h): curses writes each update into a file
+// of the program's own that stands in for the terminal while it updates.
+bool CursesScreen::StartCapture() {
+  // A limit on the size of files written would cut an update short there.
+  rlimit limit{};
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur != RLIM_INFINITY) return false;
+  ttyCopyFd_ = fcntl(ttyFd_, F_DUPFD_CLOEXEC, 3);
+  captureFd_ = memfd_create("stikr-update", MFD_CLOEXEC);
+  if (ttyCopyFd_ >= 0 && captureFd_ >= 0) return true;
+  if (ttyCopyFd_ >= 0) close(ttyCopyFd_);
+  if (captureFd_ >= 0) close(captureFd_);
+  ttyCopyFd_ = captureFd_ = -1;
+  return false;
+}
+
+// curses's update, in one write. The first one after a return from endwin sets the
+// terminal's modes again and goes out as curses sends it.
+void CursesScreen::Update() {
+  if (!lineFeedMoves_ || isendwin() || dup3(captureFd_, ttyFd_, O_CLOEXEC) < 0) {
+    doupdate();
+    return;
+  }
+  doupdate();
+  while (dup3(ttyCopyFd_, ttyFd_, O_CLOEXEC) < 0 && errno == EINTR) {
+  }
+  WriteRaw(MovesDownAsLineFeeds(TakeCaptured(), LINES, COLS));
+}
+
+std::string CursesScreen::TakeCaptured() {
+  off_t size = lseek(captureFd_, 0, SEEK_CUR);
+  std::string bytes(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+  ssize_t got = bytes.empty() ? 0 : pread(captureFd_, bytes.data(), bytes.size(), 0);
+  bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  if (ftruncate(captureFd_, 0) != 0 || lseek(captureFd_, 0, SEEK_SET) != 0) lineFeedMoves_ = false;
+  return bytes;
 }
 
 void CursesScreen::WriteRaw(const std::string& bytes) {
@@ -356,7 +402,7 @@ void CursesScreen::PlaceCursor(const pc::DisplaySnapshot& d) {
     if (curs_set(visibility) == ERR && visibility == 2) curs_set(1);
   }
   wnoutrefresh(stdscr);
-  doupdate();
+  Update();
   if (shape != 0 && shape != cursorStyle_ && !cursorStyleCap_.empty()) {
     const char* style = tiparm(cursorStyleCap_.c_str(), shape == 2 ? 1 : 3);  // blinking, as on the PC
     if (style != nullptr) WriteRaw(style);
@@ -381,7 +427,7 @@ void CursesScreen::DrawTooSmallNotice() {
   curs_set(0);
   cursorVisibility_ = 0;
   wnoutrefresh(stdscr);
-  doupdate();
+  Update();
 }
 
 void CursesScreen::Resize(const pc::DisplaySnapshot& display) {

@@ -63,11 +63,17 @@ class CursesScreen {
   void ResetCursorStyle();
   int ColourPair(const CellStyle& style);
   void WriteRaw(const std::string& bytes);
+  bool StartCapture();
+  void Update();
+  std::string TakeCaptured();
   void LeaveLastScreen(const pc::DisplaySnapshot& display);
 
   std::unique_ptr<CursesTerminal> curses_;
   std::FILE* tty_ = nullptr;
   int ttyFd_ = -1;
+  int ttyCopyFd_ = -1;  // the terminal while ttyFd_ stands for the capture file
+  int captureFd_ = -1;  // where curses writes an update that is taken in before it goes out
+  bool lineFeedMoves_ = false;  // updates go out with their moves down as line feeds
   struct termios savedModes_ {};
   bool haveSavedModes_ = false;
   bool closed_ = false;
