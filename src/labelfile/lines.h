@@ -6,8 +6,13 @@
 // chosen setting (pc::GetTextCharset) can also take every file byte for byte or as UTF-8.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "labelfile/reader.h"
 #include "pc/dos.h"
@@ -20,18 +25,38 @@ using Line = pc::ShortString<MaxLineLength>;
 // Begins the reading of a file just opened, in the chosen character set.
 void StartLines();
 
+// What reading a line tells besides its characters.
+struct LineStart {
+  // The line's first byte as the file has it (0 for an empty line): a line is a comment or a
+  // command by what it begins with, not by a character's stand-in ("..." for an ellipsis).
+  std::uint8_t first = 0;
+  // False when no "!" stands in the line, so that it holds no embedded command.
+  bool bang = false;
+};
+
 // Reads the next line of the label file: its first MaxLineLength characters are kept, the
-// rest up to the line end is passed over. Returns the first byte of the line as the file has
-// it (0 for an empty line): a line is a comment or a command by what it begins with, not by
-// a character's stand-in ("..." for an ellipsis).
-std::uint8_t ReadLine(Line& line);
+// rest up to the line end is passed over.
+LineStart ReadLine(Line& line);
 
 // Passes over the next line as ReadLine reads it (the character set follows it the same
 // way) without keeping it; only a line that begins with "@" is read whole into `command`,
 // when one is given. Returns the line's first byte as the file has it, or -1 for an empty line.
 int PassLine(Line* command);
 
-// The first `c` in [from, to), or `to` (libc's memchr).
-const std::uint8_t* FindByte(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t c);
+// The first `c` in [from, to), or `to`. Inline, sixteen bytes at a time: it looks at every
+// line read, and lines are short.
+inline const std::uint8_t* FindByte(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t c) {
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi8(static_cast<char>(c));
+  for (; to - from >= 16; from += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    if (auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted)))) {
+      return from + std::countr_zero(hits);
+    }
+  }
+#endif
+  while (from < to && *from != c) ++from;
+  return from;
+}
 
 }  // namespace labelfile

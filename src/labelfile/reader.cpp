@@ -30,6 +30,8 @@ bool labelShown = false;
 // (the one on screen, which a print run then prints) as it was.
 struct ReadState {
   bool printableFound = false;
+  bool settingsSaved = false;  // `before` holds the settings at the start of the read
+  LabelSettings before;
   bool commentSeen = false;
   std::uint8_t count = 0;  // printable lines of the block being read
   Line comment;            // the first comment of the block being read
@@ -51,39 +53,57 @@ void SkipRestOfBlock() {
   }
 }
 
-// `first` is the line's first byte as the file has it.
-void ProcessLabelLine(const Line& line, std::uint8_t first, ReadState& state) {
-  if (first == '.') {
+// Commands after the last label change no label: the label on screen keeps the settings its
+// header shows, and a print run prints it with them. So the settings are kept aside before a
+// command that comes ahead of the read's first printable line.
+void RunCommand(const Line& line, ReadState& state) {
+  if (!state.printableFound && !state.settingsSaved) {
+    state.before = labelSettings;
+    state.settingsSaved = true;
+  }
+  ExecuteColumnCommand(line);
+}
+
+// The line is the scratch line until the label has a line; after that it is read straight
+// into its place in the label (the next free one), which it leaves empty unless it is printed.
+void ProcessLabelLine(Line& line, LineStart start, ReadState& state) {
+  Line& place = labelBlock.lines[state.count];
+  if (start.first == '.') {
     if (!state.commentSeen) {
       state.comment.assign(line.data(), line.size());
       state.commentSeen = true;
     }
-  } else if (first == '@') {
-    ExecuteColumnCommand(line);
+  } else if (start.first == '@') {
+    RunCommand(line, state);
   } else {
     if (!state.printableFound) {
       for (Line& l : labelBlock.lines) l.clear();
       state.printableFound = true;
+      place.assign(line.data(), line.size());
     }
-    if (HasEmbeddedCommand(line)) {
-      ExpandEmbeddedCommands(state.count + 1, line);
-    } else {
-      labelBlock.lines[state.count].assign(line.data(), line.size());
+    if (start.bang && HasEmbeddedCommand(place)) {
+      pc::String text = place;
+      place.clear();
+      ExpandEmbeddedCommands(state.count + 1, text);
     }
     ++state.count;
+    return;
   }
+  if (&line == &place) place.clear();
 }
 
 // Reads one block; its commands take effect, its printable lines go into the label.
-void ReadBlock(Line& line, ReadState& state) {
+void ReadBlock(Line& scratch, ReadState& state) {
   state.comment.clear();
   state.commentSeen = false;
   state.count = 0;
   for (;;) {
-    std::uint8_t first = ReadLine(line);
+    // A height command in this very block counts too: count stays below the height, so
+    // below MaxLabelLines, while the block is read.
+    Line& line = state.printableFound ? labelBlock.lines[state.count] : scratch;
+    LineStart start = ReadLine(line);
     if (line.empty()) return;
-    ProcessLabelLine(line, first, state);
-    // A height command in this very block counts too.
+    ProcessLabelLine(line, start, state);
     if (state.count >= labelSettings.labelHeight) {
       SkipRestOfBlock();
       return;
@@ -98,7 +118,7 @@ void PassBlock(Line& line, ReadState& state) {
     int first = PassLine(&line);
     if (first < 0) return;
     if (first == '@') {
-      ExecuteColumnCommand(line);
+      RunCommand(line, state);
     } else if (first != '.') {
       state.printableFound = true;
       ++state.count;
@@ -118,9 +138,7 @@ Line readLine;
 bool ReadLabel(bool keep) {
   ReadState& state = readState;
   state.printableFound = false;
-  // Commands after the last label change no label: the label on screen keeps the settings
-  // its header shows, and a print run prints it with them.
-  const LabelSettings shown = labelSettings;
+  state.settingsSaved = false;
   for (;;) {
     if (keep) {
       ReadBlock(readLine, state);
@@ -129,7 +147,7 @@ bool ReadLabel(bool keep) {
     }
     if (state.printableFound) break;
     if (AtEndOfLabelFile()) {
-      if (labelShown) labelSettings = shown;
+      if (labelShown && state.settingsSaved) labelSettings = state.before;
       return false;
     }
   }
