@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 #include "dialogs/commandbar.h"
 #include "dialogs/printmenu.h"
@@ -72,16 +73,23 @@ bool SendBlankLine(CopySink& sink) {
 
 bool SendTextLine(CopySink& sink, const MarginCode& margin, const pc::ShortString<20>& codes,
                   const pc::ShortString<160>& text) {
-  std::array<std::uint8_t, kLineBytes> line;
+  std::array<std::uint8_t, kLineBytes> aside;
+  std::uint8_t* room = sink.Room(kLineBytes);
+  std::uint8_t* line = room != nullptr ? room : aside.data();
   std::size_t n = 0;
   line[n++] = kEsc;
   line[n++] = '@';
-  for (std::uint8_t b : margin) line[n++] = b;
-  for (std::uint8_t b : codes) line[n++] = b;
-  for (std::uint8_t b : text) line[n++] = b;
+  std::memcpy(line + n, margin.data(), margin.size());
+  n += margin.size();
+  std::memcpy(line + n, codes.data(), codes.size());
+  n += codes.size();
+  std::memcpy(line + n, text.data(), text.size());
+  n += text.size();
   line[n++] = kCr;
   line[n++] = kLf;
-  return sink.Put(line.data(), n);
+  if (room == nullptr) return sink.Put(line, n);
+  sink.Taken(n);
+  return true;
 }
 
 // One write per line: the line reaches the printer as soon as it is complete.

@@ -11,6 +11,10 @@ namespace app {
 class CopySink {
  public:
   virtual bool Put(const std::uint8_t* bytes, std::size_t count) = 0;
+  // A sink that collects bytes may offer room for the next `count` bytes, to be built there
+  // and then taken with Taken(n), n <= count, instead of being built aside and Put.
+  virtual std::uint8_t* Room(std::size_t /*count*/) { return nullptr; }
+  virtual void Taken(std::size_t /*count*/) {}
 
  protected:
   ~CopySink() = default;

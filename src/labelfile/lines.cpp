@@ -102,7 +102,7 @@ bool NextByteIs(pc::TextFile& file, std::uint8_t c) {
 
 // Passes over the line end at `stop` in the buffer: CR LF, CR or LF; a 1Ah stays unread so
 // the file ends there.
-void PassLineEnd(pc::TextFile& file, const std::uint8_t* stop) {
+[[gnu::always_inline]] inline void PassLineEnd(pc::TextFile& file, const std::uint8_t* stop) {
   file.position = static_cast<std::size_t>(stop - file.buffer.data());
   std::uint8_t end = *stop;
   if (end == kEndOfFile) return;

@@ -57,7 +57,8 @@ const std::string kFile =
 
 // UTF-8 labels, and a character whose bytes stand on both sides of a 4096-byte buffer load.
 std::string Utf8Labels() {
-  std::string file = "M\xC3\xBCller\r\n1 Road\r\n\r\n@L2\r\nAnn\r\nBob\r\nskipped \xC3\xA9\r\n\r\nCarl\r\n.n\xC3\xBC\r\n\r\n";
+  std::string file =
+      "M\xC3\xBCller\r\n1 Road\r\n\r\n@L2\r\nAnn\r\nBob\r\nskipped \xC3\xA9\r\n\r\nCarl\r\n.n\xC3\xBC\r\n\r\n";
   std::string line = "Dora \xC3\xBC ";
   line += std::string(4095 - file.size() - line.size(), 'x');
   return file + line + "\xE2\x82\xAC end\r\n\r\nEve \xE2\x82\xAC\r\n\r\n";

@@ -158,6 +158,21 @@ TEST_F(ReaderTest, ACrLfPairSplitAcrossBufferLoadsIsOneLineEnd) {
   EXPECT_EQ(All(longer + "\nB\n"), (std::vector<Label>{{1, {longer.substr(0, 160), "B"}, ""}}));
 }
 
+// The buffer's ends fall at every place in the label's lines: in a "!@" command, between its
+// "!" and "@", in a UTF-8 character, in a "-" line, in a line end.
+TEST_F(ReaderTest, ALabelReadsAlikeWhereverTheBufferEnds) {
+  const std::string label =
+      "Ann Smith, Flat 9, !@SN end\r\nBob ! not! a command!\r\n-\r\nC\xC3\xA9line\r\nDora\r\n\r\n";
+  const Label expected{2, {"Ann Smith, Flat 9, <S/N> end", "Bob ! not! a command!", "-", "C\x82line", "Dora"}, ""};
+  for (std::size_t start = 4096 - label.size() - 4; start < 4096 + 4; ++start) {
+    SCOPED_TRACE("the label starts at " + std::to_string(start));
+    std::string before(start - 4, 'x');
+    std::vector<Label> labels = All(before + "\r\n\r\n" + label);
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_EQ(labels[1], expected);
+  }
+}
+
 TEST_F(ReaderTest, A1AhByteEndsTheFile) {
   EXPECT_EQ(All("A\r\n\x1A\r\nB\r\n"), (std::vector<Label>{{1, {"A"}, ""}}));
   Open("A\r\nlast\x1Amore\r\n\r\nB\r\n");
