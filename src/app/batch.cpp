@@ -1,5 +1,7 @@
 #include "app/batch.h"
 
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "app/printrun.h"
@@ -15,22 +17,38 @@ constexpr std::size_t kWriteBytes = 64 * 1024;
 
 class BufferedPrinter final : public CopySink {
  public:
-  explicit BufferedPrinter(pc::PrinterDevice& printer) : printer_(printer) { buffer_.reserve(kWriteBytes); }
+  explicit BufferedPrinter(pc::PrinterDevice& printer) : printer_(printer), buffer_(kWriteBytes) {}
 
   bool Put(const std::uint8_t* bytes, std::size_t count) override {
-    if (buffer_.size() + count > kWriteBytes) Drain();
-    buffer_.insert(buffer_.end(), bytes, bytes + count);
+    if (count > kWriteBytes - used_) Drain();
+    if (count > kWriteBytes) {
+      Write(bytes, count);
+    } else {
+      std::memcpy(buffer_.data() + used_, bytes, count);
+      used_ += count;
+    }
     sent_ += count;
     return true;
+  }
+
+  // The lines of a copy are built in the buffer itself.
+  std::uint8_t* Room(std::size_t count) override {
+    if (count > kWriteBytes) return nullptr;
+    if (count > kWriteBytes - used_) Drain();
+    return buffer_.data() + used_;
+  }
+
+  void Taken(std::size_t count) override {
+    used_ += count;
+    sent_ += count;
   }
 
   std::uint64_t Sent() const { return sent_; }
 
   void Drain() {
-    if (buffer_.empty()) return;
-    int code = printer_.Write(buffer_.data(), buffer_.size());
-    buffer_.clear();
-    if (code != 0) pc::RunError(code);
+    if (used_ == 0) return;
+    std::size_t count = std::exchange(used_, 0);
+    Write(buffer_.data(), count);
   }
 
   void Finish() {
@@ -40,8 +58,14 @@ class BufferedPrinter final : public CopySink {
   }
 
  private:
+  void Write(const std::uint8_t* bytes, std::size_t count) {
+    int code = printer_.Write(bytes, count);
+    if (code != 0) pc::RunError(code);
+  }
+
   pc::PrinterDevice& printer_;
-  std::vector<std::uint8_t> buffer_;
+  std::vector<std::uint8_t> buffer_;  // kWriteBytes, of which used_ hold bytes to write
+  std::size_t used_ = 0;
   std::uint64_t sent_ = 0;
 };
 

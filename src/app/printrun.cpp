@@ -81,9 +81,12 @@ bool SendTextLine(CopySink& sink, const MarginCode& margin, const pc::ShortStrin
   line[n++] = '@';
   std::memcpy(line + n, margin.data(), margin.size());
   n += margin.size();
-  std::memcpy(line + n, codes.data(), codes.size());
+  // Copied in fixed sizes, counted by their length: what lies past it is written over next
+  // or never sent (a copy of a text's own length is slow when short).
+  std::memcpy(line + n, codes.data(), codes.capacity);
   n += codes.size();
-  std::memcpy(line + n, text.data(), text.size());
+  static_assert(labelfile::MaxLineLength % 16 == 0);
+  for (std::size_t i = 0; i < text.size(); i += 16) std::memcpy(line + n + i, text.data() + i, 16);
   n += text.size();
   line[n++] = kCr;
   line[n++] = kLf;

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <stdexcept>
 #include <fstream>
+#include <map>
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -250,6 +252,42 @@ TEST_F(PrintCommand, OutputFileIsWrittenAnew) {
   BatchRun r = Run({"--print", "--quiet", "--labels", "1", "--output", "out.prn", "T.LBL"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(ReadFile(Path("out.prn")), Joined(ScreenCopies(kMixed, {1}, 1)));
+}
+
+// A run many times longer than the program's write buffer, of lines of every length up to 160
+// and attribute codes of every length, margins changing: each copy is whole, in order, its
+// bytes as a copy is made of (reset, margin, codes, text, CR LF; "-" and filler LF CR).
+TEST_F(PrintCommand, ALongRunIsEveryCopyWholeAndInOrder) {
+  const std::string letters = "HUWBINSDCEHUWBI";
+  const std::map<char, std::string> codes = {
+      {'H', "\x1BW1\x1B" "E"}, {'W', "\x1BW1\x0F"}, {'D', "\x1BP"},       {'N', "\x1Bx1"},
+      {'B', "\x1BP\x1B" "E"},  {'E', "\x1BM"},       {'C', "\x0F"},        {'S', "\x0F\x1BM"},
+      {'I', "\x1B" "4\x1B" "E"}, {'U', "\x1B-1\x1B" "E"}};
+  std::string file = "@A" + letters + "\r\n@L 15\r\n@S 2\r\n";
+  std::string copy, expected;
+  for (int i = 1; i <= 300; ++i) {
+    int margin = i * 7 % 256;
+    file += "@M " + std::to_string(margin) + "\r\n";
+    copy.clear();
+    for (int j = 0; j < 15; ++j) {
+      auto length = static_cast<std::size_t>((i * 15 + j) % 160 + 1);
+      std::string text = (i + j) % 11 == 0 ? "-" : std::string(length, static_cast<char>('a' + j));
+      file += text + "\r\n";
+      copy += text == "-" ? std::string("\n\r")
+                          : std::string("\x1B@\x1Bl") + static_cast<char>(margin) + codes.at(letters[j]) + text + "\r\n";
+    }
+    file += "\r\n";
+    copy += "\n\r\n\r";
+    expected += copy + copy;
+  }
+  Write("T.LBL", file);
+  BatchRun r = Run({"--print", "--quiet", "--copies", "2", "--output", "out.prn", "T.LBL"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::string printed = ReadFile(Path("out.prn"));
+  ASSERT_GT(expected.size(), 10u * 64 * 1024);
+  EXPECT_EQ(printed.size(), expected.size());
+  auto differ = std::mismatch(printed.begin(), printed.end(), expected.begin(), expected.end());
+  EXPECT_TRUE(printed == expected) << "first difference at byte " << differ.first - printed.begin();
 }
 
 // A print command gets the whole run as one job: it is started once.
