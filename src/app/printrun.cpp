@@ -71,6 +71,17 @@ bool SendBlankLine(CopySink& sink) {
   return sink.Put(pair, 2);
 }
 
+// The whole text and more, in one of three fixed sizes: most lines are short.
+void CopyText(std::uint8_t* to, const pc::ShortString<160>& text) {
+  if (text.size() <= 32) {
+    std::memcpy(to, text.data(), 32);
+  } else if (text.size() <= 64) {
+    std::memcpy(to, text.data(), 64);
+  } else {
+    std::memcpy(to, text.data(), text.capacity);
+  }
+}
+
 bool SendTextLine(CopySink& sink, const MarginCode& margin, const pc::ShortString<20>& codes,
                   const pc::ShortString<160>& text) {
   std::array<std::uint8_t, kLineBytes> aside;
@@ -85,8 +96,7 @@ bool SendTextLine(CopySink& sink, const MarginCode& margin, const pc::ShortStrin
   // or never sent (a copy of a text's own length is slow when short).
   std::memcpy(line + n, codes.data(), codes.capacity);
   n += codes.size();
-  static_assert(labelfile::MaxLineLength % 16 == 0);
-  for (std::size_t i = 0; i < text.size(); i += 16) std::memcpy(line + n + i, text.data() + i, 16);
+  CopyText(line + n, text);
   n += text.size();
   line[n++] = kCr;
   line[n++] = kLf;
