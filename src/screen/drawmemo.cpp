@@ -30,6 +30,21 @@ std::uint8_t ShownPage() { return pc::ReadByte(pc::kBiosDataSegment, pc::kBdaAct
 
 }  // namespace
 
+bool DrawMemo::StateIs(const State& state) {
+  // Compared where it lies: a copy built byte by byte and read back in words would stall.
+  if (!(consoleState == state.console) || savedAttribute != state.savedAttribute) return false;
+  const std::uint8_t* bda = pc::Linear(pc::kBiosDataSegment, 0);
+  constexpr std::size_t kVideoBytes = kVideoFieldsEnd - kVideoFields;
+  if (std::memcmp(bda + kVideoFields, state.bios.data(), kVideoBytes) != 0 ||
+      std::memcmp(bda + kEgaFields, state.bios.data() + kVideoBytes, kEgaFieldsEnd - kEgaFields) != 0) {
+    return false;
+  }
+  for (std::size_t i = 0; i < state.crtc.size(); ++i) {
+    if (pc::CrtcRegister(static_cast<std::uint8_t>(kFirstCrtcRegister + i)) != state.crtc[i]) return false;
+  }
+  return true;
+}
+
 DrawMemo::State DrawMemo::Current() {
   State state;
   state.console = consoleState;
@@ -65,7 +80,7 @@ std::uint16_t DrawMemo::CursorSlot(const State& state, std::uint8_t page) {
 
 bool DrawMemo::Replay(std::string_view text) {
   if (generation_ != currentGeneration || text != text_) return false;
-  if (!(Current() == before_) || !CellsAre(before_.console, cells_)) return false;
+  if (!StateIs(before_) || !CellsAre(before_.console, cells_)) return false;
   consoleState = after_.console;
   savedAttribute = after_.savedAttribute;
   // What is left is the cursor. The console moves it only through the BIOS, which sets the

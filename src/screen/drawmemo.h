@@ -40,6 +40,7 @@ class DrawMemo {
     bool operator==(const State&) const = default;
   };
   static State Current();
+  static bool StateIs(const State& state);  // Current() == state
   static std::uint16_t CursorSlot(const State& state, std::uint8_t page);
   // The cells of the window of `window`, row after row.
   static void ReadCells(const ConsoleState& window, std::vector<std::uint8_t>& cells);

@@ -159,6 +159,13 @@ TEST_F(ViewRedrawTest, LeavingOutWhatStaysEndsAsTheFullRedraw) {
          screen::HideCursor();
        }},
       {"another window", kFive, kFive, [] { screen::SetWindow(5, 5, 60, 20); }},
+      {"the shown cursor moved behind the BIOS's back", kFive, kFive,
+       [] {
+         pc::OutPort(0x3D4, 0x0F);
+         pc::OutPort(0x3D5, 0x07);
+       }},
+      {"the rows field of the BIOS data area changed", kFive, kFive,
+       [] { pc::WriteByte(pc::kBiosDataSegment, pc::kBdaRowsMinusOne, 42); }},
       {"another page shown", kFive, kFive,
        [] {
          pc::Registers regs;
