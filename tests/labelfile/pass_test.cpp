@@ -73,11 +73,22 @@ struct PassCase {
   std::string bytes;
   pc::TextCharset charset;
   int labels;
-  std::string lastLine;  // the first line of the last label, as read
+  std::string lastLine;  // the last line of the last label, as read
 };
 
 const std::string kMullerBytes = "M\xC3\xBCller";
 const std::string kMullerRead = "M\x81ller";
+
+// Short labels after a long first line, so that the buffer ends at every place in them: in a
+// line, on its CR, between CR and LF.
+std::vector<PassCase> AtEveryBufferEnd() {
+  std::vector<PassCase> cases;
+  for (std::size_t first = 4096 - 40; first < 4096; ++first) {
+    std::string bytes = std::string(first, 'x') + "\r\nA\r\nBB\r\nCCC\r\n\r\n@M 7\r\nD\r\n.c\r\nE\r\n\r\nF\r\n";
+    cases.push_back({"the buffer ends at every place", bytes, pc::TextCharset::Auto, 3, "F"});
+  }
+  return cases;
+}
 
 const PassCase kPassCases[] = {
     {"commands and line ends", kFile, pc::TextCharset::Auto, 7, "Hal"},
@@ -93,10 +104,15 @@ const PassCase kPassCases[] = {
      kMullerRead},
     {"read byte for byte", Utf8Labels(), pc::TextCharset::Cp437, 5, "Eve \xE2\x82\xAC"},
     {"read as UTF-8", Utf8Labels() + "Fay \x81\r\n\r\n" + kMuller, pc::TextCharset::Utf8, 7, kMullerRead},
+    {"UTF-8 in a later line", "Ann\r\n\r\nBob\r\n" + kMuller, pc::TextCharset::Auto, 2, kMullerRead},
+    {"read as UTF-8, a later line", "Ann\r\n\r\nBob\r\n" + kMuller, pc::TextCharset::Utf8, 2, kMullerRead},
+    {"read byte for byte, a later line", "Ann\r\n\r\nBob\r\n" + kMuller, pc::TextCharset::Cp437, 2, kMullerBytes},
 };
 
 TEST_F(PassTest, PassingThenReadingIsReadingEveryLabel) {
-  for (const PassCase& c : kPassCases) {
+  std::vector<PassCase> cases(std::begin(kPassCases), std::end(kPassCases));
+  for (PassCase& c : AtEveryBufferEnd()) cases.push_back(std::move(c));
+  for (const PassCase& c : cases) {
     pc::String name(PutFile("P.LBL", c.bytes));
     pc::SetTextCharset(c.charset);
     for (int passed = 0; passed < c.labels; ++passed) {
@@ -120,7 +136,8 @@ TEST_F(PassTest, PassingThenReadingIsReadingEveryLabel) {
     EXPECT_TRUE(labelfile::AtEndOfLabelFile());
     labelfile::OpenLabelFile(name);
     while (!labelfile::AtEndOfLabelFile()) labelfile::ReadNextLabel();
-    EXPECT_EQ(labelfile::labelBlock.lines[0].str(), c.lastLine);
+    ASSERT_GT(labelfile::labelBlock.lineCount, 0);
+    EXPECT_EQ(labelfile::labelBlock.lines[labelfile::labelBlock.lineCount - 1].str(), c.lastLine);
   }
 }
 
