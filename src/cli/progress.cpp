@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "host/write_all.h"
+
 namespace cli {
 
 namespace {
@@ -29,15 +31,7 @@ int TerminalWidth() {
   return kDefaultWidth;
 }
 
-void WriteErr(const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(STDERR_FILENO, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
-}
+void WriteErr(const std::string& text) { host::WriteAll(STDERR_FILENO, text); }
 
 std::string Elapsed(std::uint64_t ms) {
   std::uint64_t seconds = ms / 1000;

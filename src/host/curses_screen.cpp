@@ -20,6 +20,7 @@
 #include "host/line_feeds.h"
 #include "host/looks.h"
 #include "host/signals.h"
+#include "host/write_all.h"
 
 namespace host {
 
@@ -311,15 +312,8 @@ std::string CursesScreen::TakeCaptured() {
   return bytes;
 }
 
-void CursesScreen::WriteRaw(const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(ttyFd_, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // the terminal is gone; nothing more to show
-    done += static_cast<std::size_t>(n);
-  }
-}
+// A terminal that is gone takes nothing more: nothing more to show.
+void CursesScreen::WriteRaw(const std::string& bytes) { WriteAll(ttyFd_, bytes); }
 
 // ---- Output.
 

@@ -14,6 +14,7 @@
 #include "host/drive.h"
 #include "host/printer.h"
 #include "host/looks.h"
+#include "host/write_all.h"
 #include "pc/exitcodes.h"
 #include "pc/machine.h"
 #include "pc/runtime.h"
@@ -34,15 +35,7 @@ extern "C" void OnStopSignal(int signo) {
 
 bool Utf8Locale() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
 
-void WriteToStderr(const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(STDERR_FILENO, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
-}
+void WriteToStderr(const std::string& text) { WriteAll(STDERR_FILENO, text); }
 
 // A row of the shown page without its trailing blanks.
 std::string RowText(const pc::DisplaySnapshot& d, int row, bool utf8) {
