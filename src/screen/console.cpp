@@ -434,7 +434,7 @@ std::uint8_t WhereY() {
 void ClrScr() {
   Console c = Open();
   const ConsoleState& s = consoleState;
-  ForEachRowRun(c, s.windowTop, s.windowBottom, [&c, &s](std::uint8_t x, std::uint8_t y, std::size_t count) {
+  ForEachRowRun(c, s.windowTop, s.windowBottom, [&](std::uint8_t x, std::uint8_t y, std::size_t count) {
     FillCells(c, x, y, count, ' ', s.textAttribute);
   });
   c.x = s.windowLeft;
