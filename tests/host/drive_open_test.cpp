@@ -1,7 +1,10 @@
 // Opening and reading files, the current directory, path expansion and PATH over a temp dir.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
@@ -51,13 +54,33 @@ TEST(DriveOpen, FailuresGiveDosCodes) {
     EXPECT_EQ(ReadAll(*drive, c.name), "#" + std::to_string(c.code)) << c.name;
 }
 
+// Root reads every file, so as root the open is tried in a child as nobody.
 TEST(DriveOpen, UnreadableFileIsAccessDenied) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   TempTree tree;
   tree.File("SECRET.TXT", "x");
   chmod(tree.Path("SECRET.TXT").c_str(), 0);
-  auto drive = host::MakeLinuxDrive(tree.Root(), tree.Root());
-  EXPECT_EQ(ReadAll(*drive, "SECRET.TXT"), "#5");
+  auto opened = [&tree] {
+    auto drive = host::MakeLinuxDrive(tree.Root(), tree.Root());
+    return ReadAll(*drive, "SECRET.TXT");
+  };
+  if (geteuid() != 0) {
+    EXPECT_EQ(opened(), "#5");
+    return;
+  }
+  const uid_t nobody = 65534;
+  for (const std::string& path : {tree.Root(), tree.Path("SECRET.TXT")})
+    ASSERT_EQ(chown(path.c_str(), nobody, nobody), 0) << path;
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(nobody) != 0 || setuid(nobody) != 0) _exit(2);
+    std::string got = opened();
+    if (got != "#5") std::fprintf(stderr, "opened as nobody: %s\n", got.c_str());
+    _exit(got == "#5" ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(DriveOpen, HandlesAreIndependentAndCheckedOnUse) {
