@@ -13,6 +13,10 @@ truncate -s 1T "$WORK/ENDLESS.LBL"
 # A first line of 3 GB, then a label after it: reading takes a while.
 truncate -s 3G "$WORK/LONG.LBL"
 printf '\r\n\r\nAnn\r\n' >>"$WORK/LONG.LBL"
+# Read once first: the first reading of a new sparse file fills 3 GB of page cache, which on
+# a machine whose memory is still cold takes many seconds of the kernel's time and would
+# be charged to the program's reading below.
+cat "$WORK/LONG.LBL" >/dev/null
 # Fifteen lines of 160 BELs, then a second label.
 {
   for _ in $(seq 15); do printf '%*s\r\n' 160 '' | tr ' ' '\a'; done
@@ -68,6 +72,8 @@ endless_then_terminal_lost() {
 
 }
 
+esc_waiting() { [ "$(t_pending_input "$1")" -ge 1 ]; }
+
 # Esc, then y a moment later, both typed while the long first line is read: the quit
 # question comes and y answers it (taken together they would be Alt+Y).
 esc_while_reading() {
@@ -75,6 +81,9 @@ esc_while_reading() {
   T_TERM=screen t_start "$name" 80 25 "$WORK" -- LONG.LBL
   t_wait_text "$name" "$TITLE" 3000
   t_send "$name" Escape
+  # tmux hands keys on to the terminal when it gets to them, and the other panes keep it
+  # busy: y goes only once the Esc is there (or a while after), so they arrive apart.
+  wait_ms 300 esc_waiting "$name" || true
   sleep 0.15
   t_type "$name" y
   t_check "esc: Esc and y typed while reading quit the program" t_wait_exit "$name" 60000
