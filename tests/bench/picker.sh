@@ -41,14 +41,12 @@ picker() { python3 "$timer" --cwd "$dir" "$@" -- "$stikr" '*.*'; }
 # page shows 1-19, 168-186 and 335-353.
 picker wait:L00353.LBL >/dev/null || { echo "the picker did not show its list" >&2; exit 1; }
 
-median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+source "$here/pairs.sh"
 python3 "$timer" --cwd "$dir" eof -- ls -f >/dev/null; picker wait:-exit >/dev/null  # warm up
 for _ in $(seq "$runs"); do
   echo "$(python3 "$timer" --cwd "$dir" eof -- ls -f) $(picker wait:-exit)"
 done >"$work/times"
-ls_ms="$(awk '{print $1}' "$work/times" | median)"
-picker_ms="$(awk '{print $2}' "$work/times" | median)"
-ratio="$(awk '{printf "%.4f\n", $2 / $1}' "$work/times" | median)"
+read -r ls_ms picker_ms ratio < <(paired_medians "$work/times")
 
 # What the program asked of the system about the directory; Esc ends it, and strace has all.
 python3 "$timer" --cwd "$dir" wait:-exit send:$'\e' eof -- strace -f -o "$work/trace/calls" \
@@ -60,7 +58,7 @@ looks=$(grep -F "\"$dir/" "$work/trace/calls" | grep -c -v -e 'openat(' -e 'getd
 tmx() { tmux -S "$work/tmux.sock" -f /dev/null "$@"; }
 trap 'tmx kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT
 tmx new-session -d -s picker -x 80 -y 25 "cd $(printf '%q' "$dir") && TERM=xterm-256color \
-  strace -o $(printf '%q' "$work/trace/writes") -e trace=write -e signal=none $(printf '%q' "$stikr") '*.*'"
+  strace -y -o $(printf '%q' "$work/trace/writes") -e trace=write -e signal=none $(printf '%q' "$stikr") '*.*'"
 for _ in $(seq 100); do
   tmx capture-pane -p -t picker | grep -q -- '-exit' && break
   sleep 0.05
@@ -73,9 +71,10 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 sleep 0.3
-page_writes=$(tail -n +"$((before + 1))" "$work/trace/writes" | grep -c '^write(' || true)
-page_bytes=$(tail -n +"$((before + 1))" "$work/trace/writes" | sed -n 's/^write(.*) *= *\([0-9]*\)$/\1/p' |
-  awk '{ s += $1 } END { print s + 0 }')
+# Only what reaches the terminal: an update is first gathered in a memory file.
+tail -n +"$((before + 1))" "$work/trace/writes" | grep -E '^write\([0-9]+</dev/(tty|pts/)' >"$work/page" || true
+page_writes=$(wc -l <"$work/page")
+page_bytes=$(sed -n 's/^write(.*) *= *\([0-9]*\)$/\1/p' "$work/page" | awk '{ s += $1 } END { print s + 0 }')
 tmx kill-server >/dev/null 2>&1 || true
 
 echo "directory: $files files ($count entries listed by ls -f, . and .. with them)"

@@ -78,16 +78,14 @@ tmx kill-session -t first
 size=$(stat -c %s "$work/expected")
 echo "one run: $size bytes, $(wc -l <"$work/expected") lines"
 
-median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+source "$root/tests/bench/pairs.sh"
 : >"$work/pairs"
 for _ in $(seq "$runs"); do
   p=$(run program "$size" env STIKR_LPT1="$work/out" "$stikr" P.LBL)
   cmp -s "$work/out" "$work/expected" || { echo "the program printed other bytes" >&2; exit 1; }
   w=$(run writer "$size" perl lines.pl expected out)
-  echo "$p $w" >>"$work/pairs"
+  echo "$w $p" >>"$work/pairs"
 done
-program_us=$(awk '{ print $1 }' "$work/pairs" | median)
-writer_us=$(awk '{ print $2 }' "$work/pairs" | median)
-ratio=$(awk '{ printf "%.3f\n", $1 / $2 }' "$work/pairs" | median)
+read -r writer_us program_us ratio < <(paired_medians "$work/pairs")
 echo "median of $runs paired runs: program $((program_us / 1000)).$(( (program_us % 1000) / 100 )) ms," \
   "one write per line $((writer_us / 1000)).$(( (writer_us % 1000) / 100 )) ms, ratio $ratio (goal 1.3)"

@@ -46,12 +46,10 @@ home() {
     "$stikr" LABELS.LBL
 }
 
-median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+source "$here/pairs.sh"
 report() {  # name, file of "small large" pairs
   local small large ratio
-  small="$(awk '{print $1}' "$2" | median)"
-  large="$(awk '{print $2}' "$2" | median)"
-  ratio="$(awk '{printf "%.4f\n", $2 / $1}' "$2" | median)"
+  read -r small large ratio < <(paired_medians "$2")
   printf '%s: %s ms alone, %s ms beside %s files; paired ratio %.2f (goal 1.3)\n' \
     "$1" "$small" "$large" "$files" "$ratio"
   awk -v r="$ratio" 'BEGIN {exit !(r <= 1.3)}'

@@ -25,15 +25,13 @@ pty_time=(python3 "$root/tests/bench/pty_time.py" --cwd "$work")
 # less's first prompt is the file name in standout; xterm (pty_time's TERM) ends it so.
 less_end="$name"$'\e[27m'
 
-median() { sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+source "$root/tests/bench/pairs.sh"
 : >"$work/pairs"
 for _ in $(seq "$runs"); do
   p=$("${pty_time[@]}" wait:-exit -- "$stikr" "$name")
   l=$(env -u LESS -u LESSOPEN -u LESSCLOSE "${pty_time[@]}" "wait:$less_end" -- less "$name")
-  echo "$p $l" >>"$work/pairs"
+  echo "$l $p" >>"$work/pairs"
 done
-program_ms=$(awk '{ print $1 }' "$work/pairs" | median)
-less_ms=$(awk '{ print $2 }' "$work/pairs" | median)
-ratio=$(awk '{ printf "%.3f\n", $1 / $2 }' "$work/pairs" | median)
+read -r less_ms program_ms ratio < <(paired_medians "$work/pairs")
 echo "median of $runs paired runs: program $program_ms ms, less $less_ms ms," \
   "ratio of pairs $ratio (goal 2)"

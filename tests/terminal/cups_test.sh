@@ -10,6 +10,7 @@
 # - a queue that looks ready but refuses the job: the run-time report 160, and CUPS's reason
 #   on standard error once the terminal is back.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/steps.sh"
 source "$(dirname "$0")/cups_lib.sh"
 t_require
 trap 'cups_stop; t_cleanup' EXIT
@@ -34,21 +35,6 @@ lpadmin -p Forbidden -u "deny:$(id -un)"
 cups_fault Media 'STATE: +media-empty-error' || exit 1
 cups_fault Offline 'STATE: +offline-report' hold || exit 1
 
-press_until() {
-  local name="$1" text="$2"
-  shift 2
-  t_send "$name" "$@"
-  t_wait_text "$name" "$text" 3000 || { echo "  no \"$text\""; t_show "$name"; return 1; }
-}
-bar_shown() { t_wait_text "$1" "$BAR" 5000 || { echo "  no command bar"; t_show "$1"; return 1; }; }
-print_copies() {
-  press_until "$1" "Multiple" p && press_until "$1" "Multiple quantity (0..999):" m &&
-    t_type "$1" "$2" && t_send "$1" Enter
-}
-quit() {
-  press_until "$1" " Quit? " Escape && t_send "$1" y && t_wait_exit "$1" 8000 &&
-    t_equal 0 "$(t_exit_code "$1")" && t_modes_restored "$1"
-}
 # Waits until the queue's printer has received as many bytes as the file holds, then
 # compares them.
 received() {

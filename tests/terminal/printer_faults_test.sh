@@ -18,6 +18,7 @@
 # - two programs printing into one file: one run after the other;
 # - targets never written: the label file itself (by its name or another link), blanks.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/steps.sh"
 t_require
 
 REAL_BINARY="$T_BINARY"
@@ -80,22 +81,6 @@ done
 SLOW_READER="$T_SLOW_READER"
 
 # ---- Steps, each for session $1.
-press_until() {
-  local name="$1" text="$2"
-  shift 2
-  t_send "$name" "$@"
-  t_wait_text "$name" "$text" 3000 || { echo "  no \"$text\""; t_show "$name"; return 1; }
-}
-bar_shown() { t_wait_text "$1" "$BAR" 5000 || { echo "  no command bar"; t_show "$1"; return 1; }; }
-# p m COUNT Enter.
-print_copies() {
-  press_until "$1" "Multiple" p && press_until "$1" "Multiple quantity (0..999):" m &&
-    t_type "$1" "$2" && t_send "$1" Enter
-}
-quit() {
-  press_until "$1" " Quit? " Escape && t_send "$1" y && t_wait_exit "$1" 8000 &&
-    t_equal 0 "$(t_exit_code "$1")" && t_modes_restored "$1"
-}
 same_bytes() {  # EXPECTED_FILE ACTUAL_FILE
   cmp -s "$1" "$2" && return 0
   echo "  $2: $(stat -c %s "$2" 2>/dev/null || echo no) bytes, expected $(stat -c %s "$1")"

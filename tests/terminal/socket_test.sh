@@ -7,6 +7,7 @@
 # - a printer that closes the connection in the middle of a run: the run-time report 160, the
 #   reason on standard error once the terminal is back.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/steps.sh"
 t_require
 
 WORK="$T_DIR/work"
@@ -31,21 +32,6 @@ listen() {
 # A port that was free a moment ago and where nobody listens.
 free_port() { perl -MSocket -e 'socket(my $s, PF_INET, SOCK_STREAM, 0); bind($s, sockaddr_in(0, inet_aton("127.0.0.1"))); print((sockaddr_in(getsockname($s)))[0])'; }
 
-press_until() {
-  local name="$1" text="$2"
-  shift 2
-  t_send "$name" "$@"
-  t_wait_text "$name" "$text" 3000 || { echo "  no \"$text\""; t_show "$name"; return 1; }
-}
-bar_shown() { t_wait_text "$1" "$BAR" 5000 || { echo "  no command bar"; t_show "$1"; return 1; }; }
-print_copies() {
-  press_until "$1" "Multiple" p && press_until "$1" "Multiple quantity (0..999):" m &&
-    t_type "$1" "$2" && t_send "$1" Enter
-}
-quit() {
-  press_until "$1" " Quit? " Escape && t_send "$1" y && t_wait_exit "$1" 8000 &&
-    t_equal 0 "$(t_exit_code "$1")" && t_modes_restored "$1"
-}
 connections() { cat "$T_DIR/$1.got.connections" 2>/dev/null | wc -l; }
 same_bytes() {
   cmp -s "$1" "$2" && return 0
