@@ -62,6 +62,37 @@ DosName UpperShort(std::string_view name) {
   return upper;
 }
 
+// The spellings of a short name are numbered with one bit per letter, the first letter's bit
+// the highest, set for a small letter: as capitals sort before small letters, the numbers
+// count up in bytewise order. A short name has at most 11 letters.
+std::uint32_t SpellingCount(std::string_view capitals) {
+  auto letters = std::count_if(capitals.begin(), capitals.end(),
+                               [](char c) { return c >= 'A' && c <= 'Z'; });
+  return std::uint32_t{1} << letters;
+}
+
+DosName Spelling(std::string_view capitals, std::uint32_t number) {
+  std::uint32_t bit = SpellingCount(capitals) >> 1;
+  DosName spelling;
+  for (char c : capitals) {
+    bool letter = c >= 'A' && c <= 'Z';
+    bool small = letter && (number & bit) != 0;
+    if (letter) bit >>= 1;
+    spelling.push_back(static_cast<std::uint8_t>(small ? c - 'A' + 'a' : c));
+  }
+  return spelling;
+}
+
+std::uint32_t SpellingNumber(std::string_view hostName) {
+  std::uint32_t number = 0;
+  for (char c : hostName) {
+    bool upper = c >= 'A' && c <= 'Z';
+    bool lower = c >= 'a' && c <= 'z';
+    if (upper || lower) number = number << 1 | (lower ? 1u : 0u);
+  }
+  return number;
+}
+
 // The first eight bytes of a name as one number that orders as the bytes do.
 std::uint64_t Prefix(std::string_view name) {
   std::uint64_t key = 0;
@@ -140,25 +171,46 @@ void Listing::Fill() {
   }
 }
 
-// A short name spelt in capitals is the bytewise first of all its spellings (capitals sort
-// before small letters), so when the directory holds that very spelling, it owns the name
-// and nothing else of the directory need be read: one look at the name instead of a
-// reading of thousands.
-const HostEntry* Listing::Probe(const DosName& capitals) {
-  for (const std::unique_ptr<HostEntry>& entry : probed_) {
-    if (entry->dos == capitals) return entry.get();
+// A short name is owned by the bytewise first of its spellings in the directory. Where a
+// look at each spelling costs less than a reading of the whole directory, the spellings are
+// looked at one by one, in bytewise order, up to spelling `last`: the first one there owns
+// the name. `settled` is false when a look could not tell (the directory is not searchable).
+const HostEntry* Listing::FirstSpelling(const DosName& capitals, std::uint32_t last,
+                                        bool& settled) {
+  settled = true;
+  auto known = std::find_if(spelled_.begin(), spelled_.end(),
+                            [&](const auto& s) { return s->capitals == capitals; });
+  if (known == spelled_.end()) {
+    spelled_.push_back(std::make_unique<Spelled>());
+    spelled_.back()->capitals = capitals;
+    known = spelled_.end() - 1;
   }
-  std::string path = dir_;
-  if (dir_ != "/") path += '/';
-  path += capitals.view();
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) return nullptr;
-  auto entry = std::make_unique<HostEntry>();
-  entry->dos = capitals;
-  entry->host = entry->dos.view();
-  entry->type = static_cast<unsigned char>(IFTODT(st.st_mode));
-  probed_.push_back(std::move(entry));
-  return probed_.back().get();
+  Spelled& s = **known;
+  for (; !s.first && s.next <= last; ++s.next) {
+    DosName spelling = Spelling(capitals.view(), s.next);
+    struct stat st {};
+    std::string path = dir_ == "/" ? "/" : dir_ + '/';
+    path += spelling.view();
+    if (lstat(path.c_str(), &st) == 0) {
+      s.spelling = spelling;
+      s.firstAt = s.next;
+      s.first = std::make_unique<HostEntry>();
+      s.first->host = s.spelling.view();
+      s.first->dos = capitals;
+      s.first->type = static_cast<unsigned char>(IFTODT(st.st_mode));
+    } else if (errno != ENOENT) {
+      settled = false;
+      return nullptr;
+    }
+  }
+  return s.first && s.firstAt <= last ? s.first.get() : nullptr;
+}
+
+// A look at one spelling costs about what reading four entries does, and a directory takes
+// some 32 bytes per entry: spellings are looked at only in a directory large enough.
+bool Listing::SpellingsPay(const DosName& capitals) const {
+  constexpr off_t kBytesPerSpelling = 4 * 32;
+  return static_cast<off_t>(SpellingCount(capitals.view())) * kBytesPerSpelling <= stamp_.size;
 }
 
 const std::vector<HostEntry>& Listing::Entries() {
@@ -211,7 +263,14 @@ const HostEntry* Listing::Find(std::string_view component) {
   if (IsShortName(shortForm)) {
     DosName key(shortForm);
     if (!filled_) {
-      if (const HostEntry* entry = Probe(key)) return entry;
+      std::uint32_t every = SpellingCount(key.view()) - 1;
+      std::uint32_t last = SpellingsPay(key) ? every : 0;  // else only the capitals
+      bool settled = false;
+      if (const HostEntry* entry = FirstSpelling(key, last, settled)) return entry;
+      // No spelling is there: only an alias, which has a tilde, could still be the name.
+      if (settled && last == every && key.view().find('~') == std::string_view::npos) {
+        return nullptr;
+      }
     }
     if (!named_) {
       if (HostEntry* owner = ShortOwner(key)) return owner;
@@ -230,8 +289,12 @@ const HostEntry* Listing::Find(std::string_view component) {
 const HostEntry* Listing::FindHost(std::string_view hostName) {
   if (!named_ && IsShortName(hostName)) {
     DosName capitals = UpperShort(hostName);
-    if (!filled_ && capitals == hostName) {
-      if (const HostEntry* entry = Probe(capitals)) return entry;
+    std::uint32_t own = SpellingNumber(hostName);
+    if (!filled_ && (own == 0 || SpellingsPay(capitals))) {
+      bool settled = false;
+      const HostEntry* first = FirstSpelling(capitals, own, settled);
+      if (first != nullptr && first->host == hostName) return first;
+      if (first == nullptr && settled) return nullptr;  // it is not there
     }
     HostEntry* owner = ShortOwner(capitals);
     if (owner != nullptr && owner->host == hostName) return owner;

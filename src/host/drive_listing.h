@@ -55,7 +55,7 @@ class Listing : public std::enable_shared_from_this<Listing> {
   // The entry of this very host name, with its DOS name; null when there is none.
   const HostEntry* FindHost(std::string_view hostName);
 
-  // Whether the directory's entries were read (a name in capitals may be found without).
+  // Whether the directory's entries were read (a short name may be found without).
   bool EntriesRead() const { return filled_; }
 
  private:
@@ -63,12 +63,23 @@ class Listing : public std::enable_shared_from_this<Listing> {
   void Fill();
   void AssignNames();
   HostEntry* ShortOwner(const DosName& upperShortName);
-  const HostEntry* Probe(const DosName& capitals);
+  bool SpellingsPay(const DosName& capitals) const;
+  const HostEntry* FirstSpelling(const DosName& capitals, std::uint32_t last, bool& settled);
+
+  // What the looks at a short name's spellings found: spellings before `next` are not there,
+  // unless `first` is, at `firstAt`.
+  struct Spelled {
+    DosName capitals;
+    DosName spelling;  // the host name of `first`
+    std::uint32_t next = 0;
+    std::uint32_t firstAt = 0;
+    std::unique_ptr<HostEntry> first;
+  };
 
   std::string dir_;
   std::string names_;  // every host name, after its type and before a 0 byte
   std::vector<HostEntry> entries_;  // sorted once named_
-  std::vector<std::unique_ptr<HostEntry>> probed_;  // found by their capital spelling
+  std::vector<std::unique_ptr<Spelled>> spelled_;  // looked at without reading the entries
   std::vector<std::pair<DosName, std::uint32_t>> owners_;  // short names found before naming
   bool filled_ = false;
   bool named_ = false;

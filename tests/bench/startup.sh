@@ -5,8 +5,9 @@
 #   start-up: from starting `stikr LABELS.LBL` until the command bar of the first screen
 #             has come;
 #   Home:     at label 2, from typing H until label 1 has come.
-# The label file is LABELS.LBL, and once more labels.lbl: a name in small letters cannot be
-# told from its other spellings without reading the whole directory.
+# The label file is LABELS.LBL, and once more labels.lbl: a name in small letters is owned by
+# the first of its spellings there (capitals first): beside 10,000 files its 512 spellings are
+# looked at one by one, alone the directory is read.
 # Prints the medians and the median of the paired ratios; goal: every ratio at most 1.3.
 #
 #   tests/bench/startup.sh [BUILD_DIR]     (default build/; RUNS=21, FILES=10000)

@@ -3,6 +3,7 @@
 #include "host/drive_listing.h"
 
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -176,6 +177,78 @@ TEST(DriveListingCase, TheCapitalSpellingOwnsAShortNameBeforeAndAfterAliases) {
     EXPECT_EQ(other->dos, "README~1.TXT");
     EXPECT_EQ(listing.Find("readme~1.txt"), other);
   }
+}
+
+// In a large directory a short name's spellings are looked at one by one instead of reading
+// every entry; the answers are those a reading gives.
+TEST(DriveListingCase, SpellingsLookedAtOneByOneGiveWhatAReadingGives) {
+  struct Case {
+    const char* name;
+    bool byHost;        // FindHost (the very host name) rather than Find (a DOS component)
+    const char* host;   // null: nothing found
+    const char* dos;
+    bool readInLarge;   // the large directory's entries had to be read
+  } cases[] = {
+      {"LABELS.LBL", false, "labels.lbl", "LABELS.LBL", false},  // every spelling looked at
+      {"labels.lbl", true, "labels.lbl", "LABELS.LBL", false},
+      {"Labels.lbl", true, nullptr, nullptr, false},
+      {"README.TXT", false, "ReadMe.txt", "README.TXT", false},  // the first spelling owns it
+      {"ReadMe.txt", true, "ReadMe.txt", "README.TXT", false},
+      {"readme.txt", true, "readme.txt", "README~1.TXT", true},  // its alias needs them all
+      {"README~1.TXT", false, "readme.txt", "README~1.TXT", true},
+      {"NONE.LBL", false, nullptr, nullptr, false},  // no tilde: it can be no alias
+      {"NONE~1.LBL", false, nullptr, nullptr, true},
+  };
+  TempTree small;
+  TempTree large;
+  for (TempTree* tree : {&small, &large}) {
+    tree->File("labels.lbl");
+    tree->File("readme.txt");
+    tree->File("ReadMe.txt");
+  }
+  for (int i = 0; i < 6000; ++i) large.File("P" + std::to_string(100000 + i) + ".DAT");
+  Settle(small.Root());
+  Settle(large.Root());
+  for (const Case& c : cases) {
+    for (TempTree* tree : {&small, &large}) {
+      SCOPED_TRACE(std::string(c.name) + (tree == &large ? " (large)" : " (small)"));
+      host::ListingCache cache;
+      host::Listing& listing = cache.Get(tree->Root());
+      const host::HostEntry* entry = c.byHost ? listing.FindHost(c.name) : listing.Find(c.name);
+      if (c.host == nullptr) {
+        EXPECT_EQ(entry, nullptr);
+      } else {
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->host, c.host);
+        EXPECT_EQ(entry->dos, c.dos);
+        EXPECT_EQ(entry->type, DT_REG);
+      }
+      EXPECT_EQ(listing.EntriesRead(), tree == &small || c.readInLarge);
+    }
+  }
+}
+
+TEST(DriveListingCase, OneListingAnswersSpellingAfterSpellingFromWhatItLookedAt) {
+  TempTree tree;
+  tree.File("labels.lbl");
+  tree.File("ReadMe.txt");
+  for (int i = 0; i < 6000; ++i) tree.File("P" + std::to_string(100000 + i) + ".DAT");
+  Settle(tree.Root());
+  host::ListingCache cache;
+  host::Listing& listing = cache.Get(tree.Root());
+  EXPECT_EQ(listing.FindHost("Labels.lbl"), nullptr);  // looked as far as its own spelling
+  const host::HostEntry* labels = listing.FindHost("labels.lbl");
+  ASSERT_NE(labels, nullptr);
+  EXPECT_EQ(listing.Find("labels.lbl"), labels);
+  EXPECT_EQ(listing.FindHost("Labels.lbl"), nullptr);
+  EXPECT_EQ(listing.FindHost("README.TXT"), nullptr);
+  const host::HostEntry* readme = listing.Find("readme.txt");
+  ASSERT_NE(readme, nullptr);
+  EXPECT_EQ(readme->host, "ReadMe.txt");
+  EXPECT_EQ(listing.FindHost("ReadMe.txt"), readme);
+  EXPECT_FALSE(listing.EntriesRead());
+  EXPECT_EQ(listing.Entries().size(), 6002u);
+  EXPECT_EQ(listing.Find("README.TXT")->host, "ReadMe.txt");
 }
 
 }  // namespace
