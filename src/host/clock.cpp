@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include <cerrno>
+
 namespace host {
 
 pc::DateTime LocalDateTimeAt(std::time_t seconds, long nanoseconds) {
@@ -31,6 +33,12 @@ std::uint64_t MonotonicMilliseconds() {
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
          static_cast<std::uint64_t>(ts.tv_nsec / 1000000L);
+}
+
+void SleepMilliseconds(unsigned ms) {
+  timespec left{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
 }
 
 std::uint32_t PackDosDateTime(std::time_t seconds) {

@@ -14,6 +14,8 @@ pc::DateTime LocalDateTime();
 // The same for a given moment (seconds since 1970, nanoseconds within the second).
 pc::DateTime LocalDateTimeAt(std::time_t seconds, long nanoseconds);
 std::uint64_t MonotonicMilliseconds();
+// Sleeps the whole time, a signal's interruption or not.
+void SleepMilliseconds(unsigned ms);
 // DOS packed form: date in the high word, time (2-second steps) in the low word. Moments
 // before 1980 give 1 January 1980, 00:00.
 std::uint32_t PackDosDateTime(std::time_t seconds);

@@ -71,13 +71,6 @@ int OpenRegularFile(const std::string& path, int& fd) {
   return error == EMFILE || error == ENFILE ? pc::kDosTooManyFiles : pc::kDosAccessDenied;
 }
 
-std::string Join(const std::string& dir, std::string_view name) {
-  std::string path = dir;
-  if (dir != "/") path += '/';
-  path += name;
-  return path;
-}
-
 std::string Parent(const std::string& dir) {
   std::size_t slash = dir.rfind('/');
   return slash == 0 || slash == std::string::npos ? "/" : dir.substr(0, slash);
@@ -257,7 +250,7 @@ class LinuxDrive final : public pc::DosDrive {
       if (listing.error != pc::kDosOk) return listing.error;
       const HostEntry* entry = listing.Find(part);
       if (entry == nullptr) return listing.error != pc::kDosOk ? listing.error : pc::kDosPathNotFound;
-      std::string next = Join(hostDir, entry->host);
+      std::string next = JoinPath(hostDir, entry->host);
       // What the directory tells spares a stat; a symbolic link is followed to see.
       if (entry->type != DT_DIR && !IsDirectory(next)) return pc::kDosPathNotFound;
       hostDir = next;
@@ -280,7 +273,7 @@ class LinuxDrive final : public pc::DosDrive {
       } else {
         dos += entry->dos.view();
       }
-      dir = Join(dir, parts[i]);
+      dir = JoinPath(dir, parts[i]);
     }
     return complete;
   }
@@ -301,7 +294,7 @@ class LinuxDrive final : public pc::DosDrive {
       resolving = entry != nullptr;
       if (i > 0) out += '\\';
       out += resolving ? entry->dos.view() : std::string_view(parts[i]);
-      if (resolving) dir = Join(dir, entry->host);
+      if (resolving) dir = JoinPath(dir, entry->host);
     }
     if (!parts.empty() && expanded.back() == '\\') out += '\\';
     return out;
@@ -407,7 +400,7 @@ bool LinuxDrive::NextAllowed(std::uint32_t& position, Found& found) const {
       position = at;  // the end stays the end
       return false;
     }
-    auto path = [&] { return Join(s.dir, entry->host); };
+    auto path = [&] { return JoinPath(s.dir, entry->host); };
     if (!Allowed(entry->type, entry->host[0] == '.', path, found)) continue;
     found.name = entry->dos;
     return true;
@@ -443,7 +436,7 @@ int LinuxDrive::OpenRead(const pc::String& name, int& handle) {
   const HostEntry* entry = listing.Find(last);
   if (entry == nullptr) return listing.error != pc::kDosOk ? listing.error : pc::kDosFileNotFound;
   int fd = -1;
-  std::string path = Join(hostDir, entry->host);
+  std::string path = JoinPath(hostDir, entry->host);
   code = OpenRegularFile(path, fd);
   if (code != pc::kDosOk) return code;
   NoteOpenForReading(fd);

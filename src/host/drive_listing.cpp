@@ -137,6 +137,13 @@ int DosCodeForErrno(int error) {
   }
 }
 
+std::string JoinPath(const std::string& dir, std::string_view name) {
+  std::string path = dir;
+  if (dir != "/") path += '/';
+  path += name;
+  return path;
+}
+
 bool DirectoryStamp::operator==(const DirectoryStamp& other) const {
   return device == other.device && inode == other.inode && size == other.size &&
          SameTime(modified, other.modified) && SameTime(changed, other.changed);
@@ -189,21 +196,17 @@ const HostEntry* Listing::FirstSpelling(const DosName& capitals, std::uint32_t l
   for (; !s.first && s.next <= last; ++s.next) {
     DosName spelling = Spelling(capitals.view(), s.next);
     struct stat st {};
-    std::string path = dir_ == "/" ? "/" : dir_ + '/';
-    path += spelling.view();
-    if (lstat(path.c_str(), &st) == 0) {
+    if (lstat(JoinPath(dir_, spelling.view()).c_str(), &st) == 0) {
       s.spelling = spelling;
       s.firstAt = s.next;
-      s.first = std::make_unique<HostEntry>();
-      s.first->host = s.spelling.view();
-      s.first->dos = capitals;
-      s.first->type = static_cast<unsigned char>(IFTODT(st.st_mode));
+      auto type = static_cast<unsigned char>(IFTODT(st.st_mode));
+      s.first = HostEntry{s.spelling.view(), capitals, type};
     } else if (errno != ENOENT) {
       settled = false;
       return nullptr;
     }
   }
-  return s.first && s.firstAt <= last ? s.first.get() : nullptr;
+  return s.first && s.firstAt <= last ? &*s.first : nullptr;
 }
 
 // A look at one spelling costs about what reading four entries does, and a directory takes

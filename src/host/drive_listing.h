@@ -6,6 +6,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +19,9 @@ namespace host {
 
 // The DOS error code of a failed host call on a path.
 int DosCodeForErrno(int error);
+
+// A host directory and a name in it as one path.
+std::string JoinPath(const std::string& dir, std::string_view name);
 
 struct HostEntry {
   std::string_view host;            // in the listing's own store of names
@@ -73,7 +77,7 @@ class Listing : public std::enable_shared_from_this<Listing> {
     DosName spelling;  // the host name of `first`
     std::uint32_t next = 0;
     std::uint32_t firstAt = 0;
-    std::unique_ptr<HostEntry> first;
+    std::optional<HostEntry> first;
   };
 
   std::string dir_;

@@ -1,11 +1,9 @@
 #include "host/headless.h"
 
 #include <langinfo.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -95,11 +93,7 @@ void HeadlessHost::WaitForKey() {
   pc::Halt(kNoKeyboard);
 }
 
-void HeadlessHost::SleepMs(unsigned ms) {
-  timespec left{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
-}
+void HeadlessHost::SleepMs(unsigned ms) { SleepMilliseconds(ms); }
 
 std::uint64_t HeadlessHost::MonotonicMs() { return MonotonicMilliseconds(); }
 

@@ -154,11 +154,7 @@ void LinuxHost::Idle() {
 
 // ---- Time, drive and printers.
 
-void LinuxHost::SleepMs(unsigned ms) {
-  timespec left{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
-}
+void LinuxHost::SleepMs(unsigned ms) { SleepMilliseconds(ms); }
 
 std::uint64_t LinuxHost::MonotonicMs() { return MonotonicMilliseconds(); }
 

@@ -18,10 +18,8 @@ trap 'cups_stop; t_cleanup' EXIT
 WORK="$T_DIR/work"
 mkdir -p "$WORK"
 printf 'Ann\r\n\r\n' >"$WORK/ONE.LBL"
-# One copy as the printer gets it: reset, margin 0, Draft, the text; the filler.
-printf '\033@\033l\000\033PAnn\r\n\n\r\n\r\n\r\n\r\n\r' >"$T_DIR/one.copy"
+write_one_copy
 BAR='F1-help  ↓-next  Print  Margin  Home  NewFile  Ruler Esc-exit'
-NOTICE='Printer LPT1 not ready -- Any key'
 
 cups_start || exit 1
 for q in Idle Default Stopped Rejecting Media Offline Unreached Forbidden; do
@@ -101,12 +99,11 @@ ROWS=(
   "no-scheduler|cups:Unreached|Unreached|$NO_SCHEDULER|not_ready"
   "refused-job|cups:Forbidden|Forbidden||refused"
 )
-field() { local f; IFS='|' read -r -a f <<<"$1"; echo "${f[$2]}"; }
 
 run_row() {
   local row="$1" name lpt1 queue extra action
-  name="$(field "$row" 0)" lpt1="$(field "$row" 1)" queue="$(field "$row" 2)"
-  extra="$(field "$row" 3)" action="$(field "$row" 4)"
+  name="$(t_field "$row" 0)" lpt1="$(t_field "$row" 1)" queue="$(t_field "$row" 2)"
+  extra="$(t_field "$row" 3)" action="$(t_field "$row" 4)"
   local envs=("CUPS_SERVER=$CUPS_SERVER" "STIKR_LPT1=$lpt1")
   [ -n "$extra" ] && envs+=("$extra")
   cups_job_count "$queue" >"$T_DIR/$name.jobs-before"

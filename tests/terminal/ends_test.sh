@@ -198,12 +198,11 @@ ROWS=(
   "no-cursor-addressing|dumb|80x25|-|TEST.LBL|by_itself|1|the terminal type \"dumb\" cannot place the cursor"
 )
 
-field() { local f; IFS='|' read -r -a f <<<"$1"; echo "${f[$2]}"; }
 
 start_row() {
   local row="$1" name term size envs args
-  name="$(field "$row" 0)" term="$(field "$row" 1)" size="$(field "$row" 2)"
-  envs="$(field "$row" 3)" args="$(field "$row" 4)"
+  name="$(t_field "$row" 0)" term="$(t_field "$row" 1)" size="$(t_field "$row" 2)"
+  envs="$(t_field "$row" 3)" args="$(t_field "$row" 4)"
   local env_list=() arg_list=() spooler
   spooler="$(held_spooler "$name")"
   [ "$envs" != - ] && read -r -a env_list <<<"$envs"
@@ -215,8 +214,8 @@ start_row() {
 # The end of a row, in the background; its log and result go to NAME.drive.
 drive_row() {
   local row="$1" name end
-  name="$(field "$row" 0)"
-  read -r -a end <<<"$(field "$row" 5)"
+  name="$(t_field "$row" 0)"
+  read -r -a end <<<"$(t_field "$row" 5)"
   if "${end[0]}" "$name" "${end[@]:1}"; then echo ok; else echo "  the end was not reached"; t_show "$name"; fi \
     >"$T_DIR/$name.drive" 2>&1
   # A row that failed on its way still lets its program end.
@@ -226,7 +225,7 @@ drive_row() {
 # Every aspect of the terminal after the end; names what is wrong.
 row_restored() {
   local row="$1" name term code text
-  name="$(field "$row" 0)" term="$(field "$row" 1)" code="$(field "$row" 6)" text="$(field "$row" 7)"
+  name="$(t_field "$row" 0)" term="$(t_field "$row" 1)" code="$(t_field "$row" 6)" text="$(t_field "$row" 7)"
   local ok=0
   grep -qx ok "$T_DIR/$name.drive" || { cat "$T_DIR/$name.drive"; ok=1; }
   t_wait_exit "$name" 8000 || { echo "  the program did not end"; t_show "$name"; return 1; }
@@ -246,7 +245,7 @@ for row in "${ROWS[@]}"; do start_row "$row"; done
 for row in "${ROWS[@]}"; do drive_row "$row" & done
 wait
 for row in "${ROWS[@]}"; do
-  t_check "$(field "$row" 0): exit code $(field "$row" 6), terminal as before, last screen readable" \
+  t_check "$(t_field "$row" 0): exit code $(t_field "$row" 6), terminal as before, last screen readable" \
     row_restored "$row"
 done
 

@@ -243,6 +243,9 @@ t_equal() {
 }
 
 # Shows a pane in the log (for failures).
+# t_field ROW N: field N (from 0) of a table row whose fields are separated by "|".
+t_field() { local f; IFS='|' read -r -a f <<<"$1"; echo "${f[$2]}"; }
+
 t_show() {
   echo "---- pane $1 ----"
   t_capture "$1"

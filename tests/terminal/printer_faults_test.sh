@@ -40,8 +40,8 @@ LINE="$(printf '%0150d' 0)"
 chmod 644 "$WORK"/*.LBL
 ln "$WORK/ONE.LBL" "$WORK/linked.lbl"
 mkfifo "$WORK/nobody-reads.fifo"
-# One copy of each label as the printer gets it: reset, margin 0, Draft, the text; filler.
-printf '\033@\033l\000\033PAnn\r\n\n\r\n\r\n\r\n\r\n\r' >"$T_DIR/one.copy"
+write_one_copy
+# One copy of each big label as the printer gets it: reset, margin 0, Draft, the text.
 for i in $(seq 1 15); do printf '\033@\033l\000\033P%s\r\n' "$LINE"; done >"$T_DIR/big.copy"
 BIG_COPY=$(stat -c %s "$T_DIR/big.copy")
 for i in $(seq 1 15); do printf '\033@\033l\000\033P%s\r\n' "${LINE//0/1}"; done >"$T_DIR/big1.copy"
@@ -91,7 +91,7 @@ same_bytes() {  # EXPECTED_FILE ACTUAL_FILE
 not_ready() {
   local name="$1" dir="$2"
   bar_shown "$name" && press_until "$name" "Print single" p &&
-    press_until "$name" "Printer LPT1 not ready -- Any key" p || return 1
+    press_until "$name" "$NOTICE" p || return 1
   t_equal "Any key" "$(t_row_attrs "$name" 25 | t_highlights)" || return 1
   press_until "$name" "$BAR" x &&
     press_until "$name" "Printer # 1 through 3: [1]" p o && t_type "$name" 2 &&
@@ -297,7 +297,6 @@ else
   echo "skipped: full-disk (no private mounts here; the device and file size rows still run)"
 fi
 
-field() { local f; IFS='|' read -r -a f <<<"$1"; echo "${f[$2]}"; }
 # The LPT1 field may itself hold "|": everything between the third field and the last.
 lpt1_of() { local r="${1#*|*|*|}"; echo "${r%|*}"; }
 action_of() { echo "${1##*|}"; }
@@ -305,14 +304,14 @@ action_of() { echo "${1##*|}"; }
 dir_of() { if [ "$1" = busy-device ]; then echo "$NOBODY_DIR"; else echo "$WORK"; fi; }
 
 for row in "${ROWS[@]}"; do
-  name="$(field "$row" 0)" binary="$(field "$row" 1)" label="$(field "$row" 2)"
+  name="$(t_field "$row" 0)" binary="$(t_field "$row" 1)" label="$(t_field "$row" 2)"
   lpt1="$(lpt1_of "$row")"
   dir="$(dir_of "$name")"
   T_BINARY="$binary" t_start "$name" 80 25 "$dir" "STIKR_LPT1=$lpt1" "STIKR_LPT2=$dir/$name.lpt2" -- "$label"
 done
 
 for row in "${ROWS[@]}"; do
-  name="$(field "$row" 0)"
+  name="$(t_field "$row" 0)"
   read -r -a action <<<"$(action_of "$row")"
   dir="$(dir_of "$name")"
   (
@@ -333,7 +332,7 @@ row_passed() {
   [ "$(tail -n 1 "$T_DIR/$1.log")" = ok ]
 }
 for row in "${ROWS[@]}"; do
-  name="$(field "$row" 0)"
+  name="$(t_field "$row" 0)"
   t_check "$name: $(action_of "$row" | cut -d' ' -f1-3)" row_passed "$name"
 done
 

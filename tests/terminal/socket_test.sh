@@ -13,9 +13,8 @@ t_require
 WORK="$T_DIR/work"
 mkdir -p "$WORK"
 printf 'Ann\r\n\r\n' >"$WORK/ONE.LBL"
-printf '\033@\033l\000\033PAnn\r\n\n\r\n\r\n\r\n\r\n\r' >"$T_DIR/one.copy"
+write_one_copy
 BAR='F1-help  ↓-next  Print  Margin  Home  NewFile  Ruler Esc-exit'
-NOTICE='Printer LPT1 not ready -- Any key'
 
 LISTENERS=()
 trap 'for pid in "${LISTENERS[@]}"; do kill "$pid" 2>/dev/null; done; t_cleanup' EXIT

@@ -1,5 +1,10 @@
-# Steps the print and port tests share, each for the tmux session $1 (source after lib.sh;
-# BAR is the command bar the test waits for).
+# Steps and fixtures the print and port tests share (source after lib.sh); each step is for
+# the tmux session $1, and BAR is the command bar the test waits for.
+
+NOTICE='Printer LPT1 not ready -- Any key'
+# write_one_copy: $T_DIR/one.copy, one copy of the label "Ann" as the printer gets it:
+# reset, margin 0, Draft, the text; the filler.
+write_one_copy() { printf '\033@\033l\000\033PAnn\r\n\n\r\n\r\n\r\n\r\n\r' >"$T_DIR/one.copy"; }
 
 # press_until NAME TEXT KEY...: the keys, then TEXT on the screen within 3 s.
 press_until() {
