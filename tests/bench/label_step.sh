@@ -3,6 +3,10 @@
 # memory at every label as the forward key does, against awk counting the same file's labels.
 # Both sides are whole processes reading the file from the page cache, timed the same way in
 # pairs (awk, then the stepper); the figures are the medians of the pairs.
+# Then the same on the user's whole path: the program itself on a terminal (a pseudo terminal
+# of 80 x 25, tests/bench/pty_time.py), a Space typed per label as fast as it takes them, from
+# its start until the last Space has brought " END OF LABEL FILE "; against awk started on the
+# same terminal, until it has ended. Both timed from their start the same way, in pairs.
 #   tests/bench/label_step.sh         (BUILD=build, SIZE_MB=100, WIDTH=20, RUNS=7)
 # WIDTH is the length of each label line; the file is in DOS form (CR LF), so awk splits its
 # records at an empty line with or without its CR.
@@ -13,6 +17,7 @@ size_mb=${SIZE_MB:-100}
 width=${WIDTH:-20}
 runs=${RUNS:-7}
 bench=$build/tests/bench/label_step_bench
+stikr=$build/stikr
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
   bash "$root/tools/deps.sh"
@@ -20,14 +25,15 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 elif ! grep -q '^STIKR_BENCH:BOOL=ON' "$build/CMakeCache.txt"; then
   cmake -S "$root" -B "$build" -DSTIKR_BENCH=ON >/dev/null
 fi
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target label_step_bench >/dev/null
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target label_step_bench stikr >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 file=$work/STEP.LBL
 "$root/tests/bench/make_label_file.sh" "$file" "$size_mb" "$width"
 
-count_labels() { awk 'BEGIN { RS = "\r?\n\r?\n" } END { print NR }' "$1"; }
+count_program='BEGIN { RS = "\r?\n\r?\n" } END { print NR }'
+count_labels() { awk "$count_program" "$1"; }
 cat "$file" > /dev/null  # both sides read from the page cache
 labels=$(count_labels "$file")
 stepped=$("$bench" "$file")
@@ -63,3 +69,16 @@ awk -v n="$runs" '
     printf "median of %d paired runs, CPU (user + system): awk %.3f s, stepping %.3f s, ratio %.2f (median of the pair ratios %.2f)\n",
       n, median(ac, NR), median(sc, NR), median(sc, NR) / median(ac, NR), median(rc, NR)
   }' "$work/pairs"
+
+# The whole program on a terminal: every label stepped to, the last Space shows the end.
+timer=$root/tests/bench/pty_time.py
+source "$root/tests/bench/pairs.sh"
+for _ in $(seq "$runs"); do
+  a=$(python3 "$timer" --cwd "$work" eof -- awk "$count_program" STEP.LBL)
+  s=$(python3 "$timer" --cwd "$work" wait:-exit "repeat:$labels: " "wait:END OF LABEL FILE" -- \
+    "$stikr" STEP.LBL)
+  echo "$a $s"
+done > "$work/terminal_pairs"
+read -r awk_ms stikr_ms ratio < <(paired_medians "$work/terminal_pairs")
+printf 'median of %d paired runs on a terminal: awk %s ms, the program stepping %s ms, ratio of pairs %.2f (goal 3)\n' \
+  "$runs" "$awk_ms" "$stikr_ms" "$ratio"

@@ -6,6 +6,8 @@
 The command runs on a pseudo terminal (TERM=xterm). The steps run in order:
     wait:TEXT   read the output until TEXT has come (after the previous step)
     send:KEYS   type KEYS
+    repeat:N:KEYS  type KEYS N times, as fast as the command takes them (what it writes
+                meanwhile is read and dropped, so neither side waits for the other)
     mark        the clock starts here (otherwise at the start of the process)
     eof         read the output until the command closes it (it ended)
 Prints the milliseconds from the start (or the mark) to the end of the last step, then ends
@@ -20,6 +22,29 @@ import struct
 import sys
 import termios
 import time
+
+
+def type_repeatedly(fd, data, deadline):
+    data, at = memoryview(data), 0
+    os.set_blocking(fd, False)
+    try:
+        while at < len(data):
+            left = deadline - time.perf_counter()
+            if left <= 0:
+                return False
+            readable, writable, _ = select.select([fd], [fd], [], left)
+            try:
+                if readable and not os.read(fd, 65536):
+                    return False
+                if writable:
+                    at += os.write(fd, data[at:at + 4096])
+            except BlockingIOError:
+                pass
+            except OSError:
+                return False  # the command has ended
+        return True
+    finally:
+        os.set_blocking(fd, True)
 
 
 def main(argv):
@@ -45,6 +70,12 @@ def main(argv):
             continue
         if step.startswith("send:"):
             os.write(fd, step[5:].encode())
+            continue
+        if step.startswith("repeat:"):
+            count, keys = step[7:].split(":", 1)
+            ok = type_repeatedly(fd, keys.encode() * int(count), deadline)
+            if not ok:
+                break
             continue
         want = step[5:].encode() if step.startswith("wait:") else None
         seen = b""
