@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/drive.h"
@@ -21,7 +22,7 @@ namespace drivetest {
 // The temporary directory with the names the drive tests use.
 class TempTree : public stikrtest::TempDir {
  public:
-  TempTree() : TempDir("stikr-drive") {}
+  explicit TempTree(std::string_view prefix = "stikr-drive") : TempDir(prefix) {}
   const std::string& Root() const { return TempDir::Path(); }
   std::string Path(const std::string& relative) const {
     return relative.empty() ? Root() : Root() + "/" + relative;

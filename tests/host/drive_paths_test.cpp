@@ -79,7 +79,9 @@ TEST(DrivePaths, ArgumentsBecomeDosText) {
 }
 
 TEST(DrivePaths, AbsoluteArgumentsStartAtTheRoot) {
-  TempTree tree;
+  // The tree's alias in /tmp depends on the names beside it: every other test's directory
+  // begins "stikr-" and comes and goes while this runs, so this one begins otherwise.
+  TempTree tree("rootarg");
   MakeTree(tree);
   auto drive = host::MakeLinuxDrive("/", "/");
   pc::String dos = host::DosArgument(*drive, tree.Path("customer-addresses.lbl"));
