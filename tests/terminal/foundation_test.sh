@@ -26,14 +26,28 @@ label_shown_with_glyphs() {
   # is in place and the screen did not move.
   t_capture bar | grep -qx 'Springfield *' && t_equal "$BAR" "$(t_row bar 25 | sed 's/ *$//')"
 }
-esc_arrives_fast() {
+# One Esc to the quit question, timed through tmux. A loaded machine can stall one try, so the
+# best of three counts: an Esc held back for a partner that never comes misses every time.
+esc_to_question_ms() {
   local start end
   start=$(t_now_ms)
   t_send bar Escape
-  t_wait_text bar " Quit? " 2000 || { t_show bar; return 1; }
+  t_wait_text bar " Quit? " 2000 || { t_show bar >&2; return 1; }
   end=$(t_now_ms)
-  echo "  quit question after $((end - start)) ms"
-  [ $((end - start)) -lt 300 ]
+  echo $((end - start))
+}
+esc_arrives_fast() {
+  local try ms
+  for try in 1 2 3; do
+    if [ "$try" -gt 1 ]; then
+      t_send bar n
+      t_wait_text bar "Ruler Esc-exit" 2000 || return 1
+    fi
+    ms=$(esc_to_question_ms) || return 1
+    echo "  quit question after $ms ms"
+    [ "$ms" -lt 300 ] && return 0
+  done
+  return 1
 }
 yes_ends_with_code_0() {
   t_send bar y
