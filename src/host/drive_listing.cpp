@@ -230,9 +230,26 @@ void Listing::AssignNames() {
   std::vector<std::string_view> names;
   names.reserve(entries_.size());
   for (const HostEntry& entry : entries_) names.push_back(entry.host);
-  DosNames dos = AssignDosNames(names);
+  std::vector<DosName> kept = AliasesBefore();
+  DosNames dos = AssignDosNames(names, kept.empty() ? nullptr : &kept);
   for (std::size_t i = 0; i < entries_.size(); ++i) entries_[i].dos = dos.names[i];
   byDosName_ = std::move(dos.index);
+  before_.reset();
+}
+
+// The DOS name the reading before gave each entry, empty where it had none. Both are sorted
+// by host name, so one walk through the two pairs them.
+std::vector<DosName> Listing::AliasesBefore() const {
+  if (!before_) return {};
+  std::vector<DosName> kept(entries_.size());
+  const std::vector<HostEntry>& old = before_->entries_;
+  auto from = old.begin();
+  for (std::size_t i = 0; i < entries_.size() && from != old.end(); ++i) {
+    from = std::lower_bound(from, old.end(), entries_[i].host,
+                            [](const HostEntry& e, std::string_view h) { return e.host < h; });
+    if (from != old.end() && from->host == entries_[i].host) kept[i] = from->dos;
+  }
+  return kept;
 }
 
 // The host entry that holds a short name as its DOS name: of the host names that are that
@@ -308,6 +325,13 @@ const HostEntry* Listing::FindHost(std::string_view hostName) {
   return it != entries_.end() && it->host == hostName ? &*it : nullptr;
 }
 
+// The reading whose aliases a new reading of the same directory (same inode) keeps.
+std::shared_ptr<Listing> ListingCache::NamedBefore(const std::shared_ptr<Listing>& old,
+                                                   const DirectoryStamp& now) {
+  if (!old || old->stamp_.device != now.device || old->stamp_.inode != now.inode) return {};
+  return old->named_ ? old : old->before_;
+}
+
 Listing& ListingCache::Get(const std::string& hostDir) {
   if (listings_.size() > kMaxDirectories && listings_.count(hostDir) == 0) {
     listings_.clear();  // a walk through many directories; start afresh
@@ -331,6 +355,7 @@ Listing& ListingCache::Get(const std::string& hostDir) {
     fresh->error = pc::kDosPathNotFound;
   } else {
     fresh->stamp_ = StampOf(st);
+    fresh->before_ = NamedBefore(slot, fresh->stamp_);
   }
   slot = std::move(fresh);
   return *slot;

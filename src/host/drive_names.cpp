@@ -115,7 +115,8 @@ bool DosNameIndex::Insert(const DosName& name, std::uint32_t position) {
 
 std::uint32_t DosNameIndex::Find(const DosName& name) const { return slots_[SlotOf(name)].position; }
 
-DosNames AssignDosNames(const std::vector<std::string_view>& sortedHostNames) {
+DosNames AssignDosNames(const std::vector<std::string_view>& sortedHostNames,
+                        const std::vector<DosName>* kept) {
   std::size_t count = sortedHostNames.size();
   DosNames out{std::vector<DosName>(count), DosNameIndex(count)};
   std::vector<bool> named(count, false);
@@ -127,6 +128,12 @@ DosNames AssignDosNames(const std::vector<std::string_view>& sortedHostNames) {
     for (char c : host) upper.push_back(static_cast<std::uint8_t>(pc::UpperAscii(c)));
     named[i] = out.index.Insert(upper, static_cast<std::uint32_t>(i));
     if (named[i]) out.names[i] = upper;
+  }
+  for (std::size_t i = 0; kept != nullptr && i < count; ++i) {
+    const DosName& alias = (*kept)[i];
+    if (named[i] || alias.view().find('~') == std::string_view::npos) continue;
+    named[i] = out.index.Insert(alias, static_cast<std::uint32_t>(i));
+    if (named[i]) out.names[i] = alias;
   }
   // Every number up to the last one given for the same base and extension is taken already
   // (the table only grows), so the search for a free number goes on from there: the same

@@ -53,8 +53,11 @@ struct DosNames {
 // Gives the host names of one directory, sorted bytewise, their DOS names: a short name in
 // capitals (the first of several that differ only by case), or an alias NAME~N.EXT that
 // collides with no other DOS name of the directory. Numbers follow the sorted order, so the
-// same directory always gives the same aliases.
-DosNames AssignDosNames(const std::vector<std::string_view>& sortedHostNames);
+// same directory always gives the same aliases. `kept`, when given, holds for each name the
+// alias an earlier reading gave it (or nothing): a name keeps it unless a real short name
+// now is that alias, so that a name added beside it does not move it.
+DosNames AssignDosNames(const std::vector<std::string_view>& sortedHostNames,
+                        const std::vector<DosName>* kept = nullptr);
 
 // The 11-character form of a name or search pattern: 8 for the name and 3 for the
 // extension, in capitals, padded with blanks.

@@ -101,6 +101,52 @@ TEST_F(DriveListing, AliasesStayTheSameWhetherKeptOrReadAgain) {
   EXPECT_EQ(ReadAll(*drive, "CUSTOM~2.LBL"), "second");
 }
 
+// As on a DOS disk, a long name keeps its alias while names come and go beside it: a name
+// added that sorts before it must not take its alias, or the same DOS name would open
+// another file. Only a real short name that is the alias takes it over.
+TEST_F(DriveListing, AnAliasStaysWithItsNameWhileTheDirectoryChanges) {
+  struct Case {
+    const char* what;
+    std::function<void(const TempTree&, pc::DosDrive&)> change;
+    std::vector<std::pair<std::string, std::string>> reads;  // DOS name, content afterwards
+  };
+  const std::vector<Case> cases = {
+      {"a name added that sorts first",
+       [](const TempTree& t, pc::DosDrive&) { t.File("Customer aaa.lbl", "added"); },
+       {{"CUSTOM~1.LBL", "first"}, {"CUSTOM~2.LBL", "second"}, {"CUSTOM~3.LBL", "added"}}},
+      {"the name before removed",
+       [](const TempTree& t, pc::DosDrive&) { t.Remove("customer addresses.lbl"); },
+       {{"CUSTOM~1.LBL", "#2"}, {"CUSTOM~2.LBL", "second"}}},
+      {"two changes, with only a short name opened between them",
+       [](const TempTree& t, pc::DosDrive& drive) {
+         t.File("Customer aaa.lbl", "added");
+         EXPECT_EQ(ReadAll(drive, "KEEP.LBL"), "keep");
+         t.File("Customer bbb.lbl", "added too");
+       },
+       {{"CUSTOM~1.LBL", "first"}, {"CUSTOM~2.LBL", "second"}, {"CUSTOM~3.LBL", "added"},
+        {"CUSTOM~4.LBL", "added too"}}},
+      {"a real short name that is the alias",
+       [](const TempTree& t, pc::DosDrive&) { t.File("custom~1.lbl", "real"); },
+       {{"CUSTOM~1.LBL", "real"}, {"CUSTOM~2.LBL", "second"}, {"CUSTOM~3.LBL", "first"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempTree fresh;
+    fresh.File("KEEP.LBL", "keep");
+    fresh.File("customer addresses.lbl", "first");
+    fresh.File("customer invoices.lbl", "second");
+    auto drive = host::MakeLinuxDrive(fresh.Root(), fresh.Root());
+    EXPECT_EQ(ReadAll(*drive, "CUSTOM~1.LBL"), "first");
+    c.change(fresh, *drive);
+    Names listed;  // what the search must show: every DOS name that still opens a file
+    for (const auto& [dos, content] : c.reads) {
+      EXPECT_EQ(ReadAll(*drive, dos), content) << dos;
+      if (content[0] != '#') listed.push_back(dos);
+    }
+    EXPECT_EQ(FindAll(*drive, "CUSTOM*.LBL", 0), listed);
+  }
+}
+
 TEST_F(DriveListing, AShortNameSpeltInCapitalsIsFoundWithoutReadingTheDirectory) {
   struct Case {
     const char* component;

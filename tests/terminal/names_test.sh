@@ -43,6 +43,25 @@ t_check "a long-name path over 79 characters opens under its alias path" \
 t_start long 80 25 "$WORK" -- "$LONG"
 t_check "a name of 251 bytes given opens under its alias" shows long '\NNNNNN~1.LBL'
 
+# ---- An alias keeps its file while names come and go beside it: a name added that sorts
+# first takes the next alias, and Home opens the file that was open.
+SIBLINGS="$WORK/siblings"
+mkdir -p "$SIBLINGS"
+printf 'Ann\r\n1 Road\r\n\r\nBob\r\n2 Road\r\n' >"$SIBLINGS/customer-addresses.lbl"
+home_after_a_sibling() {
+  local before
+  before="$(file_row siblings)" || return 1
+  t_send siblings Space
+  t_wait_text siblings 'Lbl# 2' 3000 || { t_show siblings; return 1; }
+  printf 'Zed\r\n' >"$SIBLINGS/Customer-aaa.lbl"
+  t_send siblings h
+  t_wait_text siblings 'Lbl# 1' 3000 || { t_show siblings; return 1; }
+  t_equal "$before" "$(row siblings 4)" && t_equal 'Ann' "$(row siblings 8)" && quit siblings
+}
+t_start siblings 80 25 "$SIBLINGS" -- customer-addresses.lbl
+t_check "Home opens the same file after a name that sorts first is added beside it" \
+  home_after_a_sibling
+
 # ---- Control characters in names never move the cursor on the file row.
 printf '%s' "$LABEL" >"$WORK/"$'cr\rZZ.lbl'
 printf '%s' "$LABEL" >"$WORK/"$'nl\nx.lbl'
