@@ -58,7 +58,8 @@ not_ready() {
 
 closes_mid_run() {
   local name="$1"
-  bar_shown "$name" && print_copies "$name" 50 && t_wait_exit "$name" 8000 ||
+  # 999 copies are larger than the listener's window: the run cannot end before the close.
+  bar_shown "$name" && print_copies "$name" 999 && t_wait_exit "$name" 8000 ||
     { echo "  the program did not end"; t_show "$name"; return 1; }
   t_equal 160 "$(t_exit_code "$name")" && t_modes_restored "$name" &&
     t_wait_text "$name" "Runtime error 160: Device write fault" 1000 &&
