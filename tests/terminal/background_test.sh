@@ -37,7 +37,8 @@ watch() {
 
 # The text of the second tmux's pane matches the program's pane: the client has drawn it.
 synced() {
-  local deadline=$(( $(t_now_ms) + 3000 ))
+  local deadline
+  deadline=$(t_deadline 3000)
   until [ "$(o_tmux capture-pane -p -t "$1")" = "$(t_capture "$1")" ]; do
     [ "$(t_now_ms)" -ge "$deadline" ] && { echo "  the client did not catch up"; return 1; }
     sleep 0.05

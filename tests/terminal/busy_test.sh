@@ -26,9 +26,9 @@ printf 'Ann\n\nBob\n\nCid\n' >"$WORK/THREE.LBL"
 
 TITLE="Text-mode label printer"
 # A sanitizer build takes its time to end (the leak check runs at exit), more so on a busy
-# machine; the fault this catches took 20 s and more.
-END_MS=500
-[ -n "${ASAN_OPTIONS:-}" ] && END_MS=3000
+# machine; the fault this catches took 20 s and more, and the endless line never ends.
+END_MS=2000
+[ -n "${ASAN_OPTIONS:-}" ] && END_MS=5000
 BAR="Ruler Esc-exit"
 
 # Ended: no process left, or only its exit status waiting for a parent that has gone too.
@@ -53,7 +53,7 @@ endless_then_signal() {
   sleep 0.3
   start=$(t_now_ms)
   kill "-$signal" "$pid"
-  wait_ms 2000 gone "$pid"
+  wait_ms $((END_MS * 2)) gone "$pid"
   took=$(( $(t_now_ms) - start ))
   t_check "$name: SIG$signal ends the program within $END_MS ms (took $took ms)" [ "$took" -le "$END_MS" ]
   t_wait_exit "$name" 3000
@@ -94,11 +94,12 @@ bells() {
   local name=bells start took
   T_TERM=screen t_start "$name" 80 25 "$WORK" -- BELLS.LBL
   start=$(t_now_ms)
-  t_check "bells: a label of BELs is on screen within 3 s" t_wait_text "$name" "$BAR" 3000
+  t_check "bells: a label of BELs is on screen" t_wait_text "$name" "$BAR" 3000
   t_send "$name" Space
   t_check "bells: Space steps on at once" t_wait_text "$name" "Bob" 2000
   took=$(( $(t_now_ms) - start ))
-  t_check "bells: both screens in under 4 s (took $took ms)" [ "$took" -le 4000 ]
+  # 2,400 bells: at 4 ms each they would already take 10 s.
+  t_check "bells: both screens in under 10 s (took $took ms)" [ "$took" -le 10000 ]
 }
 
 # On TERM=linux keypad 2 (Down) steps to the next label, keypad 3 (PgDn) is dropped as

@@ -61,7 +61,8 @@ late_keys_while_the_end_waits() {
 
 # wait_for WHAT TIMEOUT_MS COMMAND...: until the command holds.
 wait_for() {
-  local what="$1" deadline=$(( $(t_now_ms) + $2 ))
+  local what="$1" deadline
+  deadline=$(t_deadline "$2")
   shift 2
   until "$@"; do
     [ "$(t_now_ms)" -ge "$deadline" ] && { echo "  no sign of $what"; return 1; }

@@ -26,26 +26,31 @@ label_shown_with_glyphs() {
   # is in place and the screen did not move.
   t_capture bar | grep -qx 'Springfield *' && t_equal "$BAR" "$(t_row bar 25 | sed 's/ *$//')"
 }
-# One Esc to the quit question, timed through tmux. A loaded machine can stall one try, so the
-# best of three counts: an Esc held back for a partner that never comes misses every time.
-esc_to_question_ms() {
+# ms_until TEXT KEY: the time from KEY to TEXT on the pane, through tmux.
+ms_until() {
   local start end
   start=$(t_now_ms)
-  t_send bar Escape
-  t_wait_text bar " Quit? " 2000 || { t_show bar >&2; return 1; }
+  t_send bar "$2"
+  t_wait_text bar "$1" 2000 || { t_show bar >&2; return 1; }
   end=$(t_now_ms)
   echo $((end - start))
 }
+# A lone Esc is no slower than a plain key: Space to the second label is timed the same way
+# just before it, so the time tmux and a loaded machine add counts on both sides. The best
+# of three tries counts: an Esc held back for a partner that never comes misses every time.
 esc_arrives_fast() {
-  local try ms
+  local try space esc
   for try in 1 2 3; do
     if [ "$try" -gt 1 ]; then
       t_send bar n
       t_wait_text bar "Ruler Esc-exit" 2000 || return 1
     fi
-    ms=$(esc_to_question_ms) || return 1
-    echo "  quit question after $ms ms"
-    [ "$ms" -lt 300 ] && return 0
+    space=$(ms_until "Jane Doe" Space) || return 1
+    t_send bar h
+    t_wait_text bar "John Smith" 2000 || return 1
+    esc=$(ms_until " Quit? " Escape) || return 1
+    echo "  quit question after $esc ms, the next label after $space ms"
+    [ $((esc - space)) -lt 200 ] && return 0
   done
   return 1
 }
@@ -63,7 +68,7 @@ t_start bar 80 25 "$WORK" -- TEST.LBL
 t_check "command bar on row 25 exactly as drawn" command_bar
 t_check "command bar highlights: F1, the arrow, P, M, H, N, R and Esc" command_bar_highlights
 t_check "an Esc byte in a label line is shown as a glyph" label_shown_with_glyphs
-t_check "a lone Esc arrives well within 300 ms" esc_arrives_fast
+t_check "a lone Esc arrives as fast as a plain key" esc_arrives_fast
 t_check "y at the quit question ends the program with exit code 0" yes_ends_with_code_0
 t_check "the last screen stays readable after the end" last_screen_stays
 

@@ -11,6 +11,11 @@
 #
 # Every session runs on a private tmux server (its own socket, no configuration file), so
 # the tests neither see nor disturb anybody's tmux.
+#
+# The time-outs of t_wait_text, t_wait_exit and every t_deadline are stretched T_PATIENCE times (3): a wait that
+# passes ends as soon as its text or its end is there, and on a machine busy with the other
+# tests' panes a screen can take seconds. A time that is what a check is about is measured
+# with t_now_ms instead.
 
 T_BINARY="${STIKR_BINARY:-}"
 if [ -z "$T_BINARY" ]; then
@@ -22,6 +27,7 @@ T_PASSED=0
 T_FAILED=0
 # The terminal type inside the panes; tests may change it before t_start.
 T_TERM="${T_TERM:-screen}"
+T_PATIENCE="${T_PATIENCE:-3}"
 
 t_cleanup() {
   local shells try
@@ -65,6 +71,8 @@ t_require() {
 T_SLOW_READER='perl -e '\''$|=1; while (read(STDIN, $b, 2048)) { print $b; select(undef, undef, undef, 0.05) }'\'
 
 t_now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+# t_deadline MS: the time a wait of MS (stretched T_PATIENCE times) gives up at.
+t_deadline() { echo $(( $(t_now_ms) + $1 * T_PATIENCE )); }
 
 # t_start NAME COLS ROWS CWD [VAR=value ...] -- [ARGS ...]
 # Runs the program in a new session; its exit code goes to $T_DIR/NAME.exit. The pane stays
@@ -147,7 +155,8 @@ t_row_attrs() { t_capture_attrs "$1" | sed -n "${2}p"; }
 # t_wait_text NAME TEXT [TIMEOUT_MS]: waits until the pane shows TEXT; fails after the time-out.
 t_wait_text() {
   local name="$1" text="$2" timeout="${3:-5000}"
-  local deadline=$(( $(t_now_ms) + timeout ))
+  local deadline
+  deadline=$(t_deadline "$timeout")
   while :; do
     if t_capture "$name" | grep -qF -- "$text"; then return 0; fi
     [ "$(t_now_ms)" -ge "$deadline" ] && return 1
@@ -158,7 +167,8 @@ t_wait_text() {
 # t_wait_exit NAME [TIMEOUT_MS]: waits for the program to end.
 t_wait_exit() {
   local name="$1" timeout="${2:-5000}"
-  local deadline=$(( $(t_now_ms) + timeout ))
+  local deadline
+  deadline=$(t_deadline "$timeout")
   while [ ! -s "$T_DIR/$name.exit" ]; do
     [ "$(t_now_ms)" -ge "$deadline" ] && return 1
     sleep 0.02

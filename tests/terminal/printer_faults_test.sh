@@ -186,9 +186,9 @@ stall_then() {
   start=$(t_now_ms)
   t_send "$name" "$key"
   if [ -n "$text" ]; then
-    t_wait_text "$name" "$text" "$HONOUR_MS" || { echo "  $key not honoured within $HONOUR_MS ms"; t_show "$name"; return 1; }
+    t_wait_text "$name" "$text" "$HONOUR_MS" || { echo "  $key not honoured within $((HONOUR_MS * T_PATIENCE)) ms"; t_show "$name"; return 1; }
   else
-    t_wait_exit "$name" "$HONOUR_MS" || { echo "  $key did not end the program within $HONOUR_MS ms"; t_show "$name"; return 1; }
+    t_wait_exit "$name" "$HONOUR_MS" || { echo "  $key did not end the program within $((HONOUR_MS * T_PATIENCE)) ms"; t_show "$name"; return 1; }
   fi
   took=$(( $(t_now_ms) - start ))
   echo "  $key honoured after $took ms"
@@ -232,7 +232,7 @@ half_job_cancelled() {
     pid="$(t_program_pid "$name")" || return 1
     kill "-$how" "$pid"
   fi
-  t_wait_exit "$name" "$HONOUR_MS" || { echo "  the program did not end within $HONOUR_MS ms"; t_show "$name"; return 1; }
+  t_wait_exit "$name" "$HONOUR_MS" || { echo "  the program did not end within $((HONOUR_MS * T_PATIENCE)) ms"; t_show "$name"; return 1; }
   t_equal "$code" "$(t_exit_code "$name")" && t_modes_restored "$name" && command_gone "$base.pid" || return 1
   sleep 1
   [ ! -e "$base.job" ] || { echo "  half a job was printed: $(stat -c %s "$base.job") bytes"; return 1; }

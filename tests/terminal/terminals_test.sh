@@ -79,7 +79,8 @@ want() { if [ "$FOLD" = yes ]; then printf '%s\n' "$1" | fold_glyphs; else print
 screen_text() { if [ "$FOLD" = yes ]; then t_screen "$S" text | fold_glyphs; else t_screen "$S" text; fi; }
 screen_lit() { if [ "$FOLD" = yes ]; then t_screen "$S" lit | fold_glyphs; else t_screen "$S" lit; fi; }
 shows() {  # shows TEXT [TIMEOUT_MS]: the pane (line-drawing cells decoded) shows TEXT
-  local deadline=$(( $(t_now_ms) + ${2:-5000} )) text
+  local deadline text
+  deadline=$(t_deadline "${2:-5000}")
   text="$(want "$1" | sed 's/ *$//')"  # the pane is read without the blanks at line ends
   until screen_text | grep -qF -- "$text"; do
     if [ "$(t_now_ms)" -ge "$deadline" ]; then
@@ -114,7 +115,8 @@ unchanged_by() {
 }
 # state_becomes STATE [TIMEOUT_MS]: the whole screen (text, attributes, cursor) comes back.
 state_becomes() {
-  local deadline=$(( $(t_now_ms) + ${2:-3000} )) now
+  local deadline now
+  deadline=$(t_deadline "${2:-3000}")
   while :; do
     now="$(t_screen "$S" state)"
     [ "$now" = "$1" ] && return 0
@@ -129,7 +131,8 @@ state_becomes() {
 # The screen's state once the program has finished drawing it: the same twice, 0.1 s apart
 # (a page is found by its heading before its last row and the cursor are written).
 settled_state() {
-  local deadline=$(( $(t_now_ms) + 3000 )) last now
+  local deadline last now
+  deadline=$(t_deadline 3000)
   last="$(t_screen "$S" state)"
   while :; do
     sleep 0.1
@@ -233,7 +236,8 @@ margin_entry() {
 }
 bar_moves() {  # bar_moves KEY ITEM
   press "$1"
-  local deadline=$(( $(t_now_ms) + 3000 ))
+  local deadline
+  deadline=$(t_deadline 3000)
   until [ "$(bar)" = "$2" ]; do
     [ "$(t_now_ms)" -ge "$deadline" ] && { echo "  after $1 the bar is on [$(bar)], not [$2]"; return 1; }
     sleep 0.05
@@ -381,7 +385,8 @@ resized_back() {
       { echo "  the notice does not give the size"; t_show "$S"; return 1; }
     t_screen "$S" text | grep -qF "$EDGE" && { echo "  the screen still shows"; return 1; }
   else
-    local deadline=$(( $(t_now_ms) + 3000 ))
+    local deadline
+    deadline=$(t_deadline 3000)
     until [ "$(t_screen "$S" text | head -n 25)" = "$(echo "$before" | head -n 25 | cut -f1)" ]; do
       [ "$(t_now_ms)" -ge "$deadline" ] && { echo "  not redrawn at $1"; t_show "$S"; return 1; }
       sleep 0.05
