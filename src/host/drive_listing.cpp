@@ -230,26 +230,37 @@ void Listing::AssignNames() {
   std::vector<std::string_view> names;
   names.reserve(entries_.size());
   for (const HostEntry& entry : entries_) names.push_back(entry.host);
-  std::vector<DosName> kept = AliasesBefore();
-  DosNames dos = AssignDosNames(names, kept.empty() ? nullptr : &kept);
+  std::vector<DosName> kept;
+  if (before_) {
+    kept.reserve(entries_.size());
+    for (const HostEntry& entry : entries_) kept.push_back(before_->GivenName(entry.host));
+  }
+  DosNames dos = AssignDosNames(names, before_ ? &kept : nullptr);
   for (std::size_t i = 0; i < entries_.size(); ++i) entries_[i].dos = dos.names[i];
   byDosName_ = std::move(dos.index);
   before_.reset();
 }
 
-// The DOS name the reading before gave each entry, empty where it had none. Both are sorted
-// by host name, so one walk through the two pairs them.
-std::vector<DosName> Listing::AliasesBefore() const {
-  if (!before_) return {};
-  std::vector<DosName> kept(entries_.size());
-  const std::vector<HostEntry>& old = before_->entries_;
-  auto from = old.begin();
-  for (std::size_t i = 0; i < entries_.size() && from != old.end(); ++i) {
-    from = std::lower_bound(from, old.end(), entries_[i].host,
-                            [](const HostEntry& e, std::string_view h) { return e.host < h; });
-    if (from != old.end() && from->host == entries_[i].host) kept[i] = from->dos;
+bool Listing::GaveNames() const {
+  return named_ || !owners_.empty() ||
+         std::any_of(spelled_.begin(), spelled_.end(), [](const auto& s) { return s->first; });
+}
+
+// The DOS name this reading (or the one it keeps the names of) gave a host name; empty when
+// it gave none.
+DosName Listing::GivenName(std::string_view host) const {
+  if (named_) {
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), host,
+                               [](const HostEntry& e, std::string_view h) { return e.host < h; });
+    return it != entries_.end() && it->host == host ? it->dos : DosName();
   }
-  return kept;
+  for (const auto& s : spelled_) {
+    if (s->first && s->spelling == host) return s->capitals;
+  }
+  for (const auto& [name, at] : owners_) {
+    if (entries_[at].host == host) return name;
+  }
+  return before_ ? before_->GivenName(host) : DosName();
 }
 
 // The host entry that holds a short name as its DOS name: of the host names that are that
@@ -274,6 +285,7 @@ HostEntry* Listing::ShortOwner(const DosName& upperShortName) {
 }
 
 const HostEntry* Listing::Find(std::string_view component) {
+  if (before_) AssignNames();  // the names given before decide, so every entry counts
   std::string upper = UpperAscii(component);
   std::string_view shortForm = upper;
   if (!shortForm.empty() && shortForm.back() == '.' &&
@@ -307,6 +319,7 @@ const HostEntry* Listing::Find(std::string_view component) {
 }
 
 const HostEntry* Listing::FindHost(std::string_view hostName) {
+  if (before_) AssignNames();
   if (!named_ && IsShortName(hostName)) {
     DosName capitals = UpperShort(hostName);
     std::uint32_t own = SpellingNumber(hostName);
@@ -325,11 +338,11 @@ const HostEntry* Listing::FindHost(std::string_view hostName) {
   return it != entries_.end() && it->host == hostName ? &*it : nullptr;
 }
 
-// The reading whose aliases a new reading of the same directory (same inode) keeps.
+// The reading whose names a new reading of the same directory (same inode) keeps.
 std::shared_ptr<Listing> ListingCache::NamedBefore(const std::shared_ptr<Listing>& old,
                                                    const DirectoryStamp& now) {
   if (!old || old->stamp_.device != now.device || old->stamp_.inode != now.inode) return {};
-  return old->named_ ? old : old->before_;
+  return old->GaveNames() ? old : old->before_;
 }
 
 Listing& ListingCache::Get(const std::string& hostDir) {

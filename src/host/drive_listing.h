@@ -66,7 +66,8 @@ class Listing : public std::enable_shared_from_this<Listing> {
   friend class ListingCache;
   void Fill();
   void AssignNames();
-  std::vector<DosName> AliasesBefore() const;
+  bool GaveNames() const;
+  DosName GivenName(std::string_view host) const;
   HostEntry* ShortOwner(const DosName& upperShortName);
   bool SpellingsPay(const DosName& capitals) const;
   const HostEntry* FirstSpelling(const DosName& capitals, std::uint32_t last, bool& settled);
@@ -82,7 +83,7 @@ class Listing : public std::enable_shared_from_this<Listing> {
   };
 
   // The last reading of the same directory that gave out DOS names, until this one does:
-  // its aliases stay with their names.
+  // its names stay with their host names.
   std::shared_ptr<Listing> before_;
   std::string dir_;
   std::string names_;  // every host name, after its type and before a 0 byte
@@ -99,7 +100,7 @@ class Listing : public std::enable_shared_from_this<Listing> {
 // Listings by host directory. A listing is handed out again only while the directory's
 // stamp is unchanged and the directory was last changed clearly before it was read: a
 // change within the same tick of the file system's clock would leave the stamp as it was.
-// A newer reading of the same directory keeps the aliases the older one gave, as a DOS
+// A newer reading of the same directory keeps the DOS names the older one gave, as a DOS
 // directory keeps its short names while files come and go beside them.
 class ListingCache {
  public:

@@ -120,20 +120,24 @@ DosNames AssignDosNames(const std::vector<std::string_view>& sortedHostNames,
   std::size_t count = sortedHostNames.size();
   DosNames out{std::vector<DosName>(count), DosNameIndex(count)};
   std::vector<bool> named(count, false);
-  // Real short names first, so that no alias can take one of them.
+  auto give = [&](std::size_t i, const DosName& name) {
+    named[i] = out.index.Insert(name, static_cast<std::uint32_t>(i));
+    if (named[i]) out.names[i] = name;
+  };
+  std::vector<DosName> capitals(count);
   for (std::size_t i = 0; i < count; ++i) {
     std::string_view host = sortedHostNames[i];
     if (!IsShortName(host)) continue;
-    DosName upper;
-    for (char c : host) upper.push_back(static_cast<std::uint8_t>(pc::UpperAscii(c)));
-    named[i] = out.index.Insert(upper, static_cast<std::uint32_t>(i));
-    if (named[i]) out.names[i] = upper;
+    for (char c : host) capitals[i].push_back(static_cast<std::uint8_t>(pc::UpperAscii(c)));
+    if (kept != nullptr && (*kept)[i] == capitals[i]) give(i, capitals[i]);
+  }
+  // Real short names next, so that no alias can take one of them.
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!named[i] && !capitals[i].empty()) give(i, capitals[i]);
   }
   for (std::size_t i = 0; kept != nullptr && i < count; ++i) {
     const DosName& alias = (*kept)[i];
-    if (named[i] || alias.view().find('~') == std::string_view::npos) continue;
-    named[i] = out.index.Insert(alias, static_cast<std::uint32_t>(i));
-    if (named[i]) out.names[i] = alias;
+    if (!named[i] && alias.view().find('~') != std::string_view::npos) give(i, alias);
   }
   // Every number up to the last one given for the same base and extension is taken already
   // (the table only grows), so the search for a free number goes on from there: the same

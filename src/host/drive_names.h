@@ -54,8 +54,9 @@ struct DosNames {
 // capitals (the first of several that differ only by case), or an alias NAME~N.EXT that
 // collides with no other DOS name of the directory. Numbers follow the sorted order, so the
 // same directory always gives the same aliases. `kept`, when given, holds for each name the
-// alias an earlier reading gave it (or nothing): a name keeps it unless a real short name
-// now is that alias, so that a name added beside it does not move it.
+// DOS name an earlier reading gave it (or nothing), so that a name added beside it does not
+// move it: a short name keeps its capitals from a spelling that sorts before it, and an
+// alias is kept unless a real short name now is that alias.
 DosNames AssignDosNames(const std::vector<std::string_view>& sortedHostNames,
                         const std::vector<DosName>* kept = nullptr);
 

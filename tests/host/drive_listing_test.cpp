@@ -101,23 +101,28 @@ TEST_F(DriveListing, AliasesStayTheSameWhetherKeptOrReadAgain) {
   EXPECT_EQ(ReadAll(*drive, "CUSTOM~2.LBL"), "second");
 }
 
-// As on a DOS disk, a long name keeps its alias while names come and go beside it: a name
-// added that sorts before it must not take its alias, or the same DOS name would open
-// another file. Only a real short name that is the alias takes it over.
-TEST_F(DriveListing, AnAliasStaysWithItsNameWhileTheDirectoryChanges) {
+// As on a DOS disk, a name keeps its DOS name while names come and go beside it: a name added
+// that sorts before it must not take its alias or its short name, or the same DOS name would
+// open another file. Only a real short name that is an alias takes it over. The names are
+// kept whether they were worked out for the whole directory or found for one name alone.
+TEST_F(DriveListing, ADosNameStaysWithItsFileWhileTheDirectoryChanges) {
   struct Case {
     const char* what;
+    const char* first;  // opened before the change
+    bool large;         // a directory large enough for its spellings to be looked at
     std::function<void(const TempTree&, pc::DosDrive&)> change;
     std::vector<std::pair<std::string, std::string>> reads;  // DOS name, content afterwards
   };
+  auto add = [](const char* name, const char* content) {
+    return [=](const TempTree& t, pc::DosDrive&) { t.File(name, content); };
+  };
   const std::vector<Case> cases = {
-      {"a name added that sorts first",
-       [](const TempTree& t, pc::DosDrive&) { t.File("Customer aaa.lbl", "added"); },
+      {"a name added that sorts first", "CUSTOM~1.LBL", false, add("Customer aaa.lbl", "added"),
        {{"CUSTOM~1.LBL", "first"}, {"CUSTOM~2.LBL", "second"}, {"CUSTOM~3.LBL", "added"}}},
-      {"the name before removed",
+      {"the name before removed", "CUSTOM~1.LBL", false,
        [](const TempTree& t, pc::DosDrive&) { t.Remove("customer addresses.lbl"); },
        {{"CUSTOM~1.LBL", "#2"}, {"CUSTOM~2.LBL", "second"}}},
-      {"two changes, with only a short name opened between them",
+      {"two changes, with only a short name opened between them", "CUSTOM~1.LBL", false,
        [](const TempTree& t, pc::DosDrive& drive) {
          t.File("Customer aaa.lbl", "added");
          EXPECT_EQ(ReadAll(drive, "KEEP.LBL"), "keep");
@@ -125,25 +130,34 @@ TEST_F(DriveListing, AnAliasStaysWithItsNameWhileTheDirectoryChanges) {
        },
        {{"CUSTOM~1.LBL", "first"}, {"CUSTOM~2.LBL", "second"}, {"CUSTOM~3.LBL", "added"},
         {"CUSTOM~4.LBL", "added too"}}},
-      {"a real short name that is the alias",
-       [](const TempTree& t, pc::DosDrive&) { t.File("custom~1.lbl", "real"); },
+      {"a real short name that is the alias", "CUSTOM~1.LBL", false, add("custom~1.lbl", "real"),
        {{"CUSTOM~1.LBL", "real"}, {"CUSTOM~2.LBL", "second"}, {"CUSTOM~3.LBL", "first"}}},
+      {"a spelling that sorts first, beside a short name worked out with the rest",
+       "CUSTOM~1.LBL", false, add("Labels.lbl", "other"),
+       {{"LABELS.LBL", "labels"}, {"LABELS~1.LBL", "other"}}},
+      {"the same, the short name found alone", "LABELS.LBL", false, add("Labels.lbl", "other"),
+       {{"LABELS.LBL", "labels"}, {"LABELS~1.LBL", "other"}}},
+      {"the same, the short name's spellings looked at", "LABELS.LBL", true,
+       add("Labels.lbl", "other"), {{"LABELS.LBL", "labels"}, {"LABELS~1.LBL", "other"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempTree fresh;
     fresh.File("KEEP.LBL", "keep");
+    fresh.File("labels.lbl", "labels");
     fresh.File("customer addresses.lbl", "first");
     fresh.File("customer invoices.lbl", "second");
+    for (int i = 0; c.large && i < 6000; ++i) fresh.File("P" + std::to_string(100000 + i) + ".DAT");
     auto drive = host::MakeLinuxDrive(fresh.Root(), fresh.Root());
-    EXPECT_EQ(ReadAll(*drive, "CUSTOM~1.LBL"), "first");
+    EXPECT_NE(ReadAll(*drive, c.first)[0], '#');
     c.change(fresh, *drive);
     Names listed;  // what the search must show: every DOS name that still opens a file
     for (const auto& [dos, content] : c.reads) {
       EXPECT_EQ(ReadAll(*drive, dos), content) << dos;
       if (content[0] != '#') listed.push_back(dos);
     }
-    EXPECT_EQ(FindAll(*drive, "CUSTOM*.LBL", 0), listed);
+    std::string pattern = c.reads[0].first.substr(0, 6) + "*.LBL";
+    EXPECT_EQ(FindAll(*drive, pattern, 0), listed);
   }
 }
 
