@@ -71,10 +71,8 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 sleep 0.3
-# Only what reaches the terminal: an update is first gathered in a memory file.
-tail -n +"$((before + 1))" "$work/trace/writes" | grep -E '^write\([0-9]+</dev/(tty|pts/)' >"$work/page" || true
-page_writes=$(wc -l <"$work/page")
-page_bytes=$(sed -n 's/^write(.*) *= *\([0-9]*\)$/\1/p' "$work/page" | awk '{ s += $1 } END { print s + 0 }')
+source "$here/terminal_writes.sh"
+read -r page_writes page_bytes < <(terminal_writes "$work/trace/writes" "$((before + 1))")
 tmx kill-server >/dev/null 2>&1 || true
 
 echo "directory: $files files ($count entries listed by ls -f, . and .. with them)"

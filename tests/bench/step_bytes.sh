@@ -21,10 +21,8 @@ screen before
 tmx send-keys -t step Space
 sleep 0.5
 screen after
-# Only what reaches the terminal: the program may write an update elsewhere first.
-tail -n +"$((lines_before + 1))" "$work/trace" | grep -E '^write\([0-9]+</dev/(tty|pts/)' >"$work/step" || true
-writes=$(wc -l <"$work/step")
-bytes=$(sed -n 's/.*) *= *\([0-9]*\)$/\1/p' "$work/step" | awk '{ s += $1 } END { print s + 0 }')
+source "$root/tests/bench/terminal_writes.sh"
+read -r writes bytes < <(terminal_writes "$work/trace" "$((lines_before + 1))")
 floor=$(python3 "$root/tests/bench/step_floor.py" "$work/before" "$work/after" \
   "$(cat "$work/before.cursor")" "$(cat "$work/after.cursor")")
 echo "one step: $writes write(s), $bytes bytes; the floor $floor bytes;" \

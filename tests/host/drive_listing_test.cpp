@@ -28,13 +28,19 @@ void Settle(const std::string& dir) {
   std::this_thread::sleep_for(std::chrono::milliseconds(wholeSeconds ? 2100 : 150));
 }
 
+// A short name, another one to change, and two long names that share an alias basis.
+void AddLabelFiles(const TempTree& tree, const char* other = "OLD.LBL",
+                   const char* otherContent = "old") {
+  tree.File("KEEP.LBL", "keep");
+  tree.File(other, otherContent);
+  tree.File("customer addresses.lbl", "first");
+  tree.File("customer invoices.lbl", "second");
+}
+
 class DriveListing : public ::testing::Test {
  protected:
   void SetUp() override {
-    tree.File("KEEP.LBL", "keep");
-    tree.File("OLD.LBL", "old");
-    tree.File("customer addresses.lbl", "first");
-    tree.File("customer invoices.lbl", "second");
+    AddLabelFiles(tree);
     Settle(tree.Root());
   }
   TempTree tree;
@@ -76,10 +82,7 @@ TEST_F(DriveListing, ChangesBetweenTwoOpensAreSeen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempTree fresh;
-    fresh.File("KEEP.LBL", "keep");
-    fresh.File("OLD.LBL", "old");
-    fresh.File("customer addresses.lbl", "first");
-    fresh.File("customer invoices.lbl", "second");
+    AddLabelFiles(fresh);
     Settle(fresh.Root());
     auto drive = host::MakeLinuxDrive(fresh.Root(), fresh.Root());
     EXPECT_EQ(ReadAll(*drive, "keep.lbl"), "keep");
@@ -143,10 +146,7 @@ TEST_F(DriveListing, ADosNameStaysWithItsFileWhileTheDirectoryChanges) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempTree fresh;
-    fresh.File("KEEP.LBL", "keep");
-    fresh.File("labels.lbl", "labels");
-    fresh.File("customer addresses.lbl", "first");
-    fresh.File("customer invoices.lbl", "second");
+    AddLabelFiles(fresh, "labels.lbl", "labels");
     for (int i = 0; c.large && i < 6000; ++i) fresh.File("P" + std::to_string(100000 + i) + ".DAT");
     auto drive = host::MakeLinuxDrive(fresh.Root(), fresh.Root());
     EXPECT_NE(ReadAll(*drive, c.first)[0], '#');
