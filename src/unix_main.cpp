@@ -99,8 +99,8 @@ int main(int argc, char** argv) {
   if (options.command == cli::Command::Render) return cli::RunRenderCommand(options);
   if (!ConfigUsable()) return host::kConfigErrorExit;
   if (options.command == cli::Command::Ports) {
-    host::ListPorts(stdout);
-    return std::fflush(stdout) == 0 ? kSuccess : kRefused;
+    int code = host::ListPorts(stdout, options.portsOnly);
+    return std::fflush(stdout) == 0 ? code : kRefused;
   }
   std::string cwd;
   if (!host::HostWorkingDirectory(cwd)) {

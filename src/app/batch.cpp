@@ -1,40 +1,39 @@
 #include "app/batch.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
 
 #include "app/printrun.h"
 #include "labelfile/reader.h"
+#include "pc/host.h"
 #include "pc/runtime.h"
 
 namespace app {
 
 namespace {
 
-// Large writes: a run of many labels is one stream, not one write per line.
+// Large writes: a run of many labels is one stream, not one write per line. A target that
+// is slow to take a write gets one copy per write, so that a stop hands it nothing beyond
+// the copy in progress; writes grow again, doubling, while they are taken at once.
 constexpr std::size_t kWriteBytes = 64 * 1024;
+constexpr std::uint64_t kSlowWriteMs = 20;
 
+// The copies of the run, gathered and written at the end of a copy.
 class BufferedPrinter final : public CopySink {
  public:
   explicit BufferedPrinter(pc::PrinterDevice& printer) : printer_(printer), buffer_(kWriteBytes) {}
 
   bool Put(const std::uint8_t* bytes, std::size_t count) override {
-    if (count > kWriteBytes - used_) Drain();
-    if (count > kWriteBytes) {
-      Write(bytes, count);
-    } else {
-      std::memcpy(buffer_.data() + used_, bytes, count);
-      used_ += count;
-    }
-    sent_ += count;
+    std::memcpy(Room(count), bytes, count);
+    Taken(count);
     return true;
   }
 
-  // The lines of a copy are built in the buffer itself.
+  // The lines of a copy are built in the buffer itself, which grows for a copy that needs it.
   std::uint8_t* Room(std::size_t count) override {
-    if (count > kWriteBytes) return nullptr;
-    if (count > kWriteBytes - used_) Drain();
+    if (count > buffer_.size() - used_) buffer_.resize(used_ + std::max(count, kWriteBytes));
     return buffer_.data() + used_;
   }
 
@@ -44,28 +43,41 @@ class BufferedPrinter final : public CopySink {
   }
 
   std::uint64_t Sent() const { return sent_; }
+  bool Empty() const { return used_ == 0; }
 
-  void Drain() {
-    if (used_ == 0) return;
+  // A copy ends: writes what is gathered once it is a write's worth. 0, kPrinterStopped or
+  // kPrinterClosed; any other failure ends the program with its run-time report.
+  int EndOfCopy() { return used_ >= chunk_ ? Drain() : 0; }
+
+  // Copies gathered and not written are not sent at all.
+  void Discard() { used_ = 0; }
+
+  // The end of the job; as EndOfCopy. A wait given up leaves the job, whole, to the target.
+  int Flush() {
+    int code = Checked(printer_.Flush());
+    return code == pc::kPrinterStopped ? 0 : code;
+  }
+
+  // Writes what is gathered; as EndOfCopy.
+  int Drain() {
+    if (used_ == 0) return 0;
     std::size_t count = std::exchange(used_, 0);
-    Write(buffer_.data(), count);
+    std::uint64_t start = pc::CurrentHost().MonotonicMs();
+    int code = Checked(printer_.Write(buffer_.data(), count));
+    bool slow = pc::CurrentHost().MonotonicMs() - start >= kSlowWriteMs;
+    chunk_ = slow ? 1 : std::min(chunk_ * 2, kWriteBytes);
+    return code;
   }
 
-  void Finish() {
-    Drain();
-    int code = printer_.Flush();
-    if (code != 0) pc::RunError(code);
-  }
-
- private:
-  void Write(const std::uint8_t* bytes, std::size_t count) {
-    int code = printer_.Write(bytes, count);
-    if (code != 0) pc::RunError(code);
+  static int Checked(int code) {
+    if (code != 0 && code != pc::kPrinterStopped && code != pc::kPrinterClosed) pc::RunError(code);
+    return code;
   }
 
   pc::PrinterDevice& printer_;
-  std::vector<std::uint8_t> buffer_;  // kWriteBytes, of which used_ hold bytes to write
+  std::vector<std::uint8_t> buffer_;  // used_ bytes of it to write
   std::size_t used_ = 0;
+  std::size_t chunk_ = 1;  // bytes gathered before they are written
   std::uint64_t sent_ = 0;
 };
 
@@ -85,8 +97,28 @@ std::uint32_t CountLabels(const pc::String& fileName) {
   return count;
 }
 
+// How far the run went: the copies given to the printer so far, and what it was doing.
+struct RunState {
+  BatchProgress handed;  // as it stood when the printer had taken every copy made so far
+  int code = 0;          // 0; kPrinterStopped or kPrinterClosed when the run ended early
+};
+
+// One copy of the label in hand, counted; the progress as the printer has it noted when
+// it has taken everything.
+bool PrintCopy(const BatchJob& job, BufferedPrinter& out, BatchProgress& progress, RunState& state) {
+  SendCopy(out);
+  ++progress.copiesOfLabel;
+  ++progress.copiesDone;
+  if (progress.copiesOfLabel == job.copies) ++progress.labelsDone;
+  state.code = out.EndOfCopy();
+  if (state.code != 0) return false;
+  if (out.Empty()) state.handed = progress;
+  return true;
+}
+
 // The second reading: the chosen labels, each with its copies, up to the last one chosen.
-bool PrintChosen(const BatchJob& job, BufferedPrinter& out, BatchProgress& progress, BatchObserver* observer) {
+bool PrintChosen(const BatchJob& job, BufferedPrinter& out, BatchProgress& progress, BatchObserver* observer,
+                 RunState& state) {
   std::uint32_t last = job.labels.LastOf(progress.labelsInFile);
   labelfile::OpenLabelFile(job.fileName);
   // The file was counted a moment ago; should it have lost labels since, the run ends there.
@@ -101,13 +133,38 @@ bool PrintChosen(const BatchJob& job, BufferedPrinter& out, BatchProgress& progr
     for (std::uint16_t copy = 0; copy < job.copies; ++copy) {
       progress.bytesSent = out.Sent();
       if (observer != nullptr && !observer->Continue(progress)) return false;
-      SendCopy(out);
-      ++progress.copiesOfLabel;
-      ++progress.copiesDone;
+      if (!PrintCopy(job, out, progress, state)) return false;
     }
-    ++progress.labelsDone;
   }
   return true;
+}
+
+// The chosen label after `label`; 0 when there is none.
+std::uint32_t NextChosen(const BatchJob& job, std::uint32_t label, std::uint32_t labelsInFile) {
+  std::uint32_t last = job.labels.LastOf(labelsInFile);
+  for (std::uint32_t n = label + 1; n <= last; ++n) {
+    if (job.labels.Contains(n)) return n;
+  }
+  return 0;
+}
+
+// A run that ended early counts only what the printer took; the next label is the first
+// whose copies it did not all take.
+void EndEarly(const BatchJob& job, const RunState& state, BatchResult& result) {
+  BatchProgress handed = state.handed;
+  handed.labelsInFile = result.progress.labelsInFile;
+  handed.labelsChosen = result.progress.labelsChosen;
+  handed.copiesChosen = result.progress.copiesChosen;
+  handed.bytesSent = result.progress.bytesSent;
+  if (handed.label == 0) {
+    handed.label = result.progress.label;  // nothing taken yet
+  } else if (handed.copiesOfLabel == job.copies) {
+    handed.label = NextChosen(job, handed.label, handed.labelsInFile);
+    handed.copiesOfLabel = 0;
+  }
+  result.outcome = state.code == pc::kPrinterClosed ? BatchOutcome::Closed : BatchOutcome::Stopped;
+  result.progress = handed;
+  result.nextLabel = handed.label;
 }
 
 }  // namespace
@@ -136,14 +193,13 @@ BatchResult RunBatch(const BatchJob& job, pc::PrinterDevice& printer, BatchObser
   }
   if (observer != nullptr) observer->Starting(progress);
   BufferedPrinter out(printer);
-  bool whole = PrintChosen(job, out, progress, observer);
-  out.Finish();
+  RunState state;
+  bool whole = PrintChosen(job, out, progress, observer, state);
+  if (!whole) out.Discard();
+  if (whole && (state.code = out.Drain()) == 0) state.handed = progress;
+  if (state.code == 0) state.code = out.Flush();
   labelfile::CloseLabelFile();
-  if (!whole) {
-    // Stopped before a copy of this label: it is the one to go on with.
-    result.outcome = BatchOutcome::Stopped;
-    result.nextLabel = progress.label;
-  }
+  if (!whole || state.code != 0) EndEarly(job, state, result);
   return result;
 }
 

@@ -53,7 +53,8 @@ class BatchObserver {
 
 enum class BatchOutcome {
   Printed,     // every copy of every chosen label
-  Stopped,     // the observer stopped it
+  Stopped,     // the observer stopped it, or the printer's wait was given up
+  Closed,      // the printer's reader went away (a closed pipe)
   PastTheEnd,  // the list names a label the file does not have; nothing was sent
   NotReady,    // the printer is not ready; nothing was sent
 };
@@ -61,12 +62,15 @@ enum class BatchOutcome {
 struct BatchResult {
   BatchOutcome outcome = BatchOutcome::Printed;
   BatchProgress progress;
-  std::uint32_t nextLabel = 0;  // after a stop: the label whose copies were not all sent
+  // After an early end, progress counts what the printer took, and this is the first label
+  // whose copies it did not all take (0: none was left).
+  std::uint32_t nextLabel = 0;
 };
 
 // Runs the job on `printer`: its status is asked once, before the first byte; it is written
-// in large pieces and flushed once at the end, so a spooler gets one job. A write that
-// fails ends the program with the run-time's report (101 file, 160 device).
+// in large pieces (one copy at a time while the printer is slow to take them) and flushed
+// once at the end, so a spooler gets one job. A write that fails ends the program with the
+// run-time's report (101 file, 160 device), except a closed pipe (Closed).
 BatchResult RunBatch(const BatchJob& job, pc::PrinterDevice& printer, BatchObserver* observer);
 
 // Reads the next label (shown only when the reader has a read hook); true when there was

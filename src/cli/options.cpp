@@ -16,7 +16,7 @@ const char kHelpText[] =
     "                     [--quiet] FILE\n"
     "       stikr --preview [--labels LIST] [--width INCHES] [--output FILE] FILE\n"
     "       stikr --render [--width INCHES] [--pitch LINES] [--output FILE] FILE.prn\n"
-    "       stikr --ports | --help | --version\n"
+    "       stikr --ports [N] | --help | --version\n"
     "\n"
     "Stikr shows the labels of a label file one at a time on an 80 x 25 screen and\n"
     "prints them with Epson ESC/P codes on a dot-matrix printer with label stock.\n"
@@ -62,9 +62,10 @@ const char kHelpText[] =
     "  --pitch LINES  with --render: lines from one label to the next (height\n"
     "                 plus skip), 1 to 114; without it, found from the blank\n"
     "                 lines of the stream\n"
-    "  --ports        list the printer ports LPT1 to LPT3: each target, where it\n"
-    "                 is set (environment, configuration file or default) and\n"
-    "                 whether the printer is ready now\n"
+    "  --ports [N]    list the printer ports LPT1 to LPT3 (or LPTN alone): each\n"
+    "                 target, where it is set (environment, configuration file\n"
+    "                 or default) and whether the printer is ready now, or why\n"
+    "                 not; with N, exit 8 when LPTN is not ready\n"
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n"
     "  --             end of the options: the next argument is a file name\n"
@@ -381,6 +382,19 @@ bool Consistent(const Options& o, const std::vector<const OptionSpec*>& seen, st
   return error.empty();
 }
 
+// `--ports N`: the one argument after --ports is the port to list alone.
+bool TakePortsNumber(Options& o, std::string& error) {
+  if (o.command != Command::Ports || o.files.empty()) return true;
+  long n = 0;
+  if (o.files.size() != 1 || !Number(o.files[0], 1, 3, n)) {
+    error = "--ports takes one port number from 1 to 3";
+    return false;
+  }
+  o.portsOnly = static_cast<int>(n);
+  o.files.clear();
+  return true;
+}
+
 }  // namespace
 
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
@@ -395,7 +409,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
     if (!TakeOption(argc, argv, i, options, seen, error)) return false;
   }
   for (; i < argc; ++i) options.files.emplace_back(argv[i]);
-  return Consistent(options, seen, error);
+  return TakePortsNumber(options, error) && Consistent(options, seen, error);
 }
 
 }  // namespace cli

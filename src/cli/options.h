@@ -42,6 +42,9 @@ struct Options {
   std::string output;  // "-" for standard output; empty: the port (the preview: beside FILE)
   bool quiet = false;
 
+  // --ports N: only LPTN (0: all three).
+  int portsOnly = 0;
+
   // --preview and --render: the labels' width, and the lines from one label to the next
   // in a captured run (0: found from the stream).
   double widthInches = preview::kDefaultWidthInches;

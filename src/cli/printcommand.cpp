@@ -8,7 +8,11 @@
 #include <cstring>
 
 #include "cli/progress.h"
+#include "host/port_targets.h"
+#include "host/ports_list.h"
 #include "labelfile/reader.h"
+#include "pc/ascii.h"
+#include "pc/exitcodes.h"
 #include "cli/session.h"
 
 namespace cli {
@@ -17,12 +21,17 @@ namespace {
 
 constexpr char kStandardOutput[] = "/dev/stdout";
 
+std::string Counted(std::uint64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 // Stops the run at the first signal and keeps the progress bar going.
 class RunWatcher final : public app::BatchObserver {
  public:
   RunWatcher(host::HeadlessHost& host, const Options& options) : host_(host), options_(options), bar_(!options.quiet) {}
 
   void Starting(const app::BatchProgress&) override {
+    host_.PrintingCopies(true);
     bar_.Start();
     // The output file is written anew; only now, when something is going to be printed.
     if (!options_.output.empty() && options_.output != "-") {
@@ -34,6 +43,7 @@ class RunWatcher final : public app::BatchObserver {
   }
 
   bool Continue(const app::BatchProgress& p) override {
+    last_ = p;
     if (host_.StopSignal() != 0) return false;
     bar_.Update(ProgressFigures{p.labelsDone, p.labelsChosen, p.copiesDone, p.copiesChosen});
     return true;
@@ -41,15 +51,20 @@ class RunWatcher final : public app::BatchObserver {
 
   void Clear() { bar_.Clear(); }
 
+  // What the run had made when it was last asked to go on: "printed ... ; the next label
+  // is N".
+  std::string SoFar(const std::string& target) const {
+    std::string text = "printed " + Counted(last_.labelsDone, "label", "labels") + ", " +
+                       Counted(last_.copiesDone, "copy", "copies") + ", " + target;
+    return last_.label == 0 ? text : text + "; the next label is " + std::to_string(last_.label);
+  }
+
  private:
   host::HeadlessHost& host_;
   const Options& options_;
   ProgressBar bar_;
+  app::BatchProgress last_;
 };
-
-std::string Counted(std::uint64_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
 
 std::string TargetName(const Options& options) {
   if (options.output.empty()) return "on LPT" + std::to_string(options.port);
@@ -77,9 +92,44 @@ int Fail(int code, const std::string& message) {
   return code;
 }
 
-int NotReady(const Options& options) {
-  if (options.output.empty()) return Fail(kPrinterNotReady, "Printer LPT" + std::to_string(options.port) + " not ready");
-  return Fail(kPrinterNotReady, "stikr: cannot write to " + options.output);
+// With the reason the target gave, when it gave one.
+int NotReady(const Options& options, const host::PrinterTarget& target) {
+  std::string reason = target.NotReadyReason().empty() ? "" : " (" + pc::EscapedControls(target.NotReadyReason()) + ")";
+  if (options.output.empty()) {
+    return Fail(kPrinterNotReady, "stikr: Printer LPT" + std::to_string(options.port) + " not ready" + reason);
+  }
+  return Fail(kPrinterNotReady, "stikr: cannot write to " + options.output + reason);
+}
+
+// Before the label file is read: a port whose target is malformed is a configuration error;
+// one that is the label file itself (asked while the file is open, whatever the name) is not
+// ready; a bare word that names a CUPS queue gets the question. 0 when the run may go on.
+int CheckPort(const Options& options, host::HeadlessHost& host) {
+  if (!options.output.empty()) return 0;
+  host::PrinterTarget& target = host.Target(options.port);
+  std::string lpt = "LPT" + std::to_string(options.port);
+  std::string name = host::PrinterTargetFor(options.port);
+  if (std::string malformed = target.Malformed(); !malformed.empty()) {
+    return Fail(pc::exitcode::kConfigUnusable,
+                "stikr: " + lpt + ": malformed target " + pc::EscapedControls(name) + ": " + malformed);
+  }
+  if (std::string question = host::DidYouMeanQueue(name); !question.empty()) {
+    std::fprintf(stderr, "stikr: %s=%s is a file in the current directory; %s\n", lpt.c_str(),
+                 pc::EscapedControls(name).c_str(), question.c_str());
+  }
+  bool ready = pc::PrinterStatusReady(target.Status());
+  if (int signo = host.StopSignal(); signo != 0) {
+    return Fail(pc::exitcode::kSignalBase + signo, std::string("stikr: stopped by ") + SignalName(signo) +
+                                                       " before the first label; nothing was printed");
+  }
+  return ready ? 0 : NotReady(options, target);
+}
+
+// The first line of a run the output's reader left.
+int OutputClosed(const app::BatchResult& result) {
+  std::string next = result.nextLabel == 0 ? "" : "; the next label is " + std::to_string(result.nextLabel);
+  return Fail(pc::exitcode::kOutputClosed,
+              "stikr: the output was closed after " + Counted(result.progress.labelsDone, "label", "labels") + next);
 }
 
 }  // namespace
@@ -100,6 +150,7 @@ std::string Summary(const app::BatchResult& result, const std::string& target, i
   if (p.copiesOfLabel > 0) {
     text += " (label " + std::to_string(p.label) + " got " + std::to_string(p.copiesOfLabel) + " of its copies)";
   }
+  if (result.nextLabel == 0) return text;
   return text + "; the next label is " + std::to_string(result.nextLabel);
 }
 
@@ -108,28 +159,36 @@ int RunPrintCommand(const Options& options) {
     return Fail(pc::exitcode::kRefused, "stikr: the output " + options.output + " is the label file itself");
   }
   host::HeadlessHost& host = StartHeadless();
-  host.ObserveStopSignals();
+  RunWatcher* running = nullptr;
+  const std::string target = TargetName(options);
+  host.ObserveStopSignals([&running, &target] { return running != nullptr ? running->SoFar(target) : ""; });
   OpenNamedLabelFile(options.files[0]);
+  if (int code = CheckPort(options, host); code != 0) return code;
   app::BatchJob job;
   job.fileName = labelfile::labelFileName;
   job.labels = options.labels;
   job.copies = options.copies;
-  pc::PrinterDevice& printer = options.output.empty() ? host.Printer(options.port)
-                               : host.Output(options.output == "-" ? kStandardOutput : options.output);
+  host::PrinterTarget& printer = options.output.empty() ? host.Target(options.port)
+                                 : host.Output(options.output == "-" ? kStandardOutput : options.output);
   RunWatcher watcher(host, options);
+  running = &watcher;
   app::BatchResult result = app::RunBatch(job, printer, &watcher);
+  running = nullptr;
+  host.PrintingCopies(false);
   watcher.Clear();
   switch (result.outcome) {
     case app::BatchOutcome::PastTheEnd: return ReportNoSuchLabel(options, result);
-    case app::BatchOutcome::NotReady: return NotReady(options);
+    case app::BatchOutcome::NotReady: return NotReady(options, printer);
+    case app::BatchOutcome::Closed: return OutputClosed(result);
     case app::BatchOutcome::Printed:
     case app::BatchOutcome::Stopped: break;
   }
   int signo = host.StopSignal();
   if (!options.quiet || result.outcome == app::BatchOutcome::Stopped) {
-    std::fprintf(stderr, "%s\n", Summary(result, TargetName(options), signo).c_str());
+    std::fprintf(stderr, "%s\n", Summary(result, target, signo).c_str());
   }
-  return result.outcome == app::BatchOutcome::Stopped ? pc::exitcode::kSignalBase + signo : pc::exitcode::kSuccess;
+  // A signal that came while the printer took the last copies still ends the run with it.
+  return signo != 0 ? pc::exitcode::kSignalBase + signo : pc::exitcode::kSuccess;
 }
 
 }  // namespace cli

@@ -38,15 +38,27 @@ bool LoadCupsLibrary(const char* file, CupsLibrary& library, std::string& error)
                   Take(handle, "cupsEncryption", found.encryption, error) &&
                   Take(handle, "httpConnect2", found.connect, error) &&
                   Take(handle, "httpClose", found.close, error) &&
-                  Take(handle, "cupsGetNamedDest", found.getNamedDest, error) &&
-                  Take(handle, "cupsFreeDests", found.freeDests, error) &&
+                  Take(handle, "httpGetFd", found.getFd, error) &&
                   Take(handle, "cupsGetOption", found.getOption, error) &&
+                  Take(handle, "cupsGetDefault2", found.getDefault, error) &&
                   Take(handle, "cupsCreateJob", found.createJob, error) &&
                   Take(handle, "cupsStartDocument", found.startDocument, error) &&
                   Take(handle, "cupsWriteRequestData", found.writeRequestData, error) &&
                   Take(handle, "cupsFinishDocument", found.finishDocument, error) &&
                   Take(handle, "cupsCancelJob2", found.cancelJob, error) &&
-                  Take(handle, "cupsLastErrorString", found.lastErrorString, error);
+                  Take(handle, "cupsLastErrorString", found.lastErrorString, error) &&
+                  Take(handle, "cupsLastError", found.lastError, error) &&
+                  Take(handle, "httpSetTimeout", found.setTimeout, error) &&
+                  Take(handle, "ippNewRequest", found.newRequest, error) &&
+                  Take(handle, "ippAddString", found.addString, error) &&
+                  Take(handle, "ippAddStrings", found.addStrings, error) &&
+                  Take(handle, "ippGetInteger", found.getInteger, error) &&
+                  Take(handle, "ippGetBoolean", found.getBoolean, error) &&
+                  Take(handle, "ippGetCount", found.getCount, error) &&
+                  Take(handle, "cupsDoRequest", found.doRequest, error) &&
+                  Take(handle, "ippFindAttribute", found.findAttribute, error) &&
+                  Take(handle, "ippGetString", found.getString, error) &&
+                  Take(handle, "ippDelete", found.deleteIpp, error);
   if (!complete) return false;
   library = found;
   return true;

@@ -17,15 +17,27 @@ struct CupsLibrary {
   decltype(&::cupsEncryption) encryption = nullptr;
   decltype(&::httpConnect2) connect = nullptr;
   decltype(&::httpClose) close = nullptr;
-  decltype(&::cupsGetNamedDest) getNamedDest = nullptr;
-  decltype(&::cupsFreeDests) freeDests = nullptr;
+  decltype(&::httpGetFd) getFd = nullptr;
   decltype(&::cupsGetOption) getOption = nullptr;
+  decltype(&::cupsGetDefault2) getDefault = nullptr;
   decltype(&::cupsCreateJob) createJob = nullptr;
   decltype(&::cupsStartDocument) startDocument = nullptr;
   decltype(&::cupsWriteRequestData) writeRequestData = nullptr;
   decltype(&::cupsFinishDocument) finishDocument = nullptr;
   decltype(&::cupsCancelJob2) cancelJob = nullptr;
   decltype(&::cupsLastErrorString) lastErrorString = nullptr;
+  decltype(&::cupsLastError) lastError = nullptr;
+  decltype(&::httpSetTimeout) setTimeout = nullptr;
+  decltype(&::ippNewRequest) newRequest = nullptr;
+  decltype(&::ippAddString) addString = nullptr;
+  decltype(&::ippAddStrings) addStrings = nullptr;
+  decltype(&::ippGetInteger) getInteger = nullptr;
+  decltype(&::ippGetBoolean) getBoolean = nullptr;
+  decltype(&::ippGetCount) getCount = nullptr;
+  decltype(&::cupsDoRequest) doRequest = nullptr;
+  decltype(&::ippFindAttribute) findAttribute = nullptr;
+  decltype(&::ippGetString) getString = nullptr;
+  decltype(&::ippDelete) deleteIpp = nullptr;
 };
 
 // The system's libcups, loaded at the first call and kept; nullptr and the reason in `error`

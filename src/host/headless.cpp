@@ -9,7 +9,10 @@
 #include <cstring>
 
 #include "host/clock.h"
+#include "host/cups_target.h"
 #include "host/drive.h"
+#include "host/exit_messages.h"
+#include "host/port_targets.h"
 #include "host/printer.h"
 #include "host/looks.h"
 #include "host/write_all.h"
@@ -21,14 +24,20 @@ namespace host {
 
 namespace {
 
-constexpr int kNoKeyboard = pc::exitcode::kRefused;
+// How long the copy in progress may take to finish once a stop signal has come: the run
+// ends within 1 s of it.
+constexpr std::uint64_t kCopyInProgressMs = 900;
 
 volatile std::sig_atomic_t stopSignal = 0;
 volatile std::sig_atomic_t stopSignals = 0;
+volatile std::sig_atomic_t printingCopies = 0;
 
 extern "C" void OnStopSignal(int signo) {
   if (stopSignal == 0) stopSignal = signo;
   stopSignals = stopSignals + 1;
+  // A scheduler that does not answer holds no wait up; a job's copy in progress is given
+  // its time first.
+  if (printingCopies == 0) CutSchedulerConnections();
 }
 
 bool Utf8Locale() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
@@ -51,7 +60,8 @@ HeadlessHost::~HeadlessHost() {
   if (!restored_) Restore();
 }
 
-void HeadlessHost::ObserveStopSignals() {
+void HeadlessHost::ObserveStopSignals(std::function<std::string()> report) {
+  stopReport_ = std::move(report);
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
@@ -62,6 +72,8 @@ void HeadlessHost::ObserveStopSignals() {
 }
 
 int HeadlessHost::StopSignal() const { return stopSignal; }
+
+void HeadlessHost::PrintingCopies(bool on) { printingCopies = on ? 1 : 0; }
 
 std::unique_ptr<pc::DosDrive> HeadlessHost::TakeDrive() {
   Drive();
@@ -90,7 +102,7 @@ std::string HeadlessHost::ScreenText() const {
 
 void HeadlessHost::WaitForKey() {
   WriteToStderr("stikr: a key was wanted, but there is no keyboard here\n");
-  pc::Halt(kNoKeyboard);
+  pc::Halt(pc::exitcode::kRefused);
 }
 
 void HeadlessHost::SleepMs(unsigned ms) { SleepMilliseconds(ms); }
@@ -104,24 +116,34 @@ pc::DosDrive& HeadlessHost::Drive() {
   return *drive_;
 }
 
-pc::PrinterDevice& HeadlessHost::Printer(int port) {
+pc::PrinterDevice& HeadlessHost::Printer(int port) { return Target(port); }
+
+PrinterTarget& HeadlessHost::Target(int port) {
   port = std::clamp(port, 1, 3);
   auto& printer = printers_[static_cast<std::size_t>(port - 1)];
   if (!printer) printer = MakePrinterPort(port, PrinterTargetFor(port), [this] { return WhilePrinterBlocked(); });
   return *printer;
 }
 
-pc::PrinterDevice& HeadlessHost::Output(std::string target) {
+PrinterTarget& HeadlessHost::Output(std::string target) {
   auto& output = printers_[3];
   output = MakePrinterPort(0, std::move(target), [this] { return WhilePrinterBlocked(); });
   return *output;
 }
 
-// The first signal lets the copy in progress finish; a second one means now, even when the
-// printer takes nothing more.
+// The first signal gives the copy in progress up to 1 s to finish; a second one means now,
+// even when the printer takes nothing more.
 bool HeadlessHost::WhilePrinterBlocked() {
-  if (stopSignals < 2) return false;
-  WriteToStderr("stikr: stopped at once; the printer may hold part of a copy\n");
+  if (stopSignals == 0) return false;
+  if (stopSignals < 2) {
+    if (printingCopies == 0) return true;
+    std::uint64_t now = MonotonicMilliseconds();
+    if (stopSeenMs_ == 0) stopSeenMs_ = now;
+    return now - stopSeenMs_ >= kCopyInProgressMs;
+  }
+  std::string report = stopReport_ ? stopReport_() : std::string();
+  WriteToStderr("stikr: stopped at once; the printer may hold part of a copy" + (report.empty() ? "" : "; " + report) +
+                "\n");
   pc::Halt(pc::exitcode::kSignalBase + stopSignal);
 }
 
@@ -132,6 +154,7 @@ void HeadlessHost::Restore() {
     if (printer) printer->Close();
   }
   WriteToStderr(ScreenText());
+  WriteExitMessages();
 }
 
 }  // namespace host

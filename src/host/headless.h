@@ -4,9 +4,11 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "host/printer_target.h"
 #include "pc/dos.h"
 #include "pc/host.h"
 
@@ -20,11 +22,16 @@ class HeadlessHost final : public pc::Host {
   HeadlessHost& operator=(const HeadlessHost&) = delete;
 
   // From now on SIGINT, SIGTERM and SIGHUP are only noted (see StopSignal), so work can end
-  // at a point of its choosing. A second one while a printer holds a write up ends the
-  // program at once.
-  void ObserveStopSignals();
+  // at a point of its choosing. A printer that holds a write up is given up on 1 s after
+  // the first; a second one while a printer holds a write up ends the program at once,
+  // with "stikr: stopped at once" and what `report` says of the run so far.
+  void ObserveStopSignals(std::function<std::string()> report = {});
   // The first of those signals that arrived, 0 for none. Cheap enough to ask often.
   int StopSignal() const;
+  // While a run prints (on), a printer that holds a write up gets 1 s after the first stop
+  // signal to finish the copy in progress; otherwise (asking whether it is ready, say) the
+  // wait ends at the signal.
+  void PrintingCopies(bool on);
 
   // Hands the drive, with the files it holds open, to the host that comes next.
   std::unique_ptr<pc::DosDrive> TakeDrive();
@@ -43,18 +50,23 @@ class HeadlessHost final : public pc::Host {
   pc::DateTime LocalNow() override;
   pc::DosDrive& Drive() override;
   pc::PrinterDevice& Printer(int port) override;
+  // The same port as the target it is, which can say why it is not ready.
+  PrinterTarget& Target(int port);
   // A printer target in place of a port (a file or a device path, as STIKR_LPTn names one),
   // closed with the ports.
-  pc::PrinterDevice& Output(std::string target);
-  // Closes the printer targets and writes what the screen holds to standard error.
+  PrinterTarget& Output(std::string target);
+  // Closes the printer targets and writes what the screen holds to standard error, then
+  // the messages kept for the end (a spooler's reason, a lost connection).
   void Restore() override;
 
  private:
-  bool WhilePrinterBlocked();  // never gives up the wait: a second signal ends the program
+  bool WhilePrinterBlocked();
 
   bool restored_ = false;
   std::unique_ptr<pc::DosDrive> drive_;
-  std::array<std::unique_ptr<pc::PrinterDevice>, 4> printers_;  // LPT1..LPT3, the output
+  std::array<std::unique_ptr<PrinterTarget>, 4> printers_;  // LPT1..LPT3, the output
+  std::function<std::string()> stopReport_;
+  std::uint64_t stopSeenMs_ = 0;  // when a blocked printer first saw the stop signal
 };
 
 }  // namespace host

@@ -13,6 +13,7 @@
 
 #include "host/clock.h"
 #include "host/drive.h"
+#include "host/port_targets.h"
 #include "host/printer.h"
 #include "host/signals.h"
 #include "pc/exitcodes.h"

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include "host/printer.h"
 
 namespace host {
 

@@ -16,5 +16,7 @@ struct PortTarget {
 // STIKR_LPTn when set, else LPTn in the configuration file, else /dev/usb/lp(n-1) when it
 // exists, else /dev/lp(n-1).
 PortTarget PortTargetFor(int port);
+// Only the target of PortTargetFor.
+std::string PrinterTargetFor(int port);
 
 }  // namespace host

@@ -17,12 +17,14 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <vector>
 
 #include "host/clock.h"
 #include "host/cups_target.h"
 #include "host/open_files.h"
+#include "host/printer_status.h"
 #include "host/socket_target.h"
 #include "pc/exitcodes.h"
 
@@ -32,13 +34,9 @@ namespace host {
 
 namespace {
 
+namespace status = printer_status;
+
 constexpr std::uint64_t kIdleCloseMs = 2000;
-constexpr int kFileWriteError = pc::exitcode::kDiskWriteError;
-constexpr int kDeviceWriteError = pc::exitcode::kDeviceWriteFault;
-constexpr std::uint8_t kStatusReady = pc::kPrinterReady;
-constexpr std::uint8_t kStatusBusy = 0x10;    // selected, busy
-constexpr std::uint8_t kStatusTimeOut = 0x01;
-constexpr std::uint8_t kStatusIoError = 0x08;
 
 // What a slow command has not read yet is a few labels at most, so a run that Esc ended is
 // not held up long by bytes still on their way.
@@ -142,13 +140,27 @@ bool OnlyBlanks(const std::string& target) {
   return target.find_first_not_of(" \t") == std::string::npos;
 }
 
+// Why a device could not be opened.
+std::string DeviceOpenReason(int error) {
+  switch (error) {
+    case EBUSY:
+    case EAGAIN: return "busy";
+    case EACCES:
+    case EPERM: return "no permission";
+    case ENOENT:
+    case ENXIO:
+    case ENODEV: return "missing";
+    default: return std::strerror(error);
+  }
+}
+
 PrinterDriver DriverOf(const std::string& realPath) {
   if (realPath.rfind("/dev/usb/lp", 0) == 0) return PrinterDriver::Usb;
   if (realPath.rfind("/dev/lp", 0) == 0) return PrinterDriver::Parallel;
   return PrinterDriver::None;
 }
 
-class PrinterPort final : public pc::PrinterDevice {
+class PrinterPort final : public PrinterTarget {
  public:
   PrinterPort(std::string target, WhileBlocked whileBlocked) : whileBlocked_(std::move(whileBlocked)) {
     if (OnlyBlanks(target)) {
@@ -177,20 +189,21 @@ class PrinterPort final : public pc::PrinterDevice {
   // A file or device that answers is kept open for the run that follows, so that nobody
   // takes it in between (a USB printer opens once) and a reading FIFO sees no end.
   std::uint8_t Status() override {
-    if (kind_ == Kind::Refused) return kStatusTimeOut;
-    if (kind_ == Kind::Pipe) return kStatusReady;
+    if (kind_ == Kind::Refused) return Answer(status::kTimeOut, "no target");
+    if (kind_ == Kind::Pipe) return Answer(status::kReady);
     if (fd_ < 0) {
       int fd = open(path_.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
-      if (fd < 0) return kind_ == Kind::File ? MissingFileStatus(errno) : DeviceStatusToBios({errno});
-      if (!Adopt(fd)) return kStatusTimeOut;
+      if (fd < 0 && kind_ == Kind::File) return MissingFileStatus(errno);
+      if (fd < 0) return Answer(DeviceStatusToBios({errno}), DeviceOpenReason(errno));
+      if (!Adopt(fd)) return Answer(status::kTimeOut, "the label file itself");
     }
-    std::uint8_t status = kind_ == Kind::File ? kStatusReady : DeviceStatusToBios(AskDriver());
-    if (!pc::PrinterStatusReady(status)) CloseTarget(false);
-    return status;
+    std::uint8_t answer = kind_ == Kind::File ? status::kReady : DeviceStatusToBios(AskDriver());
+    if (!pc::PrinterStatusReady(answer)) CloseTarget(false);
+    return Answer(answer, status::StatusWords(answer));
   }
 
   int Write(const std::uint8_t* bytes, std::size_t count) override {
-    if (kind_ == Kind::Refused) return kDeviceWriteError;
+    if (kind_ == Kind::Refused) return pc::exitcode::kDeviceWriteFault;
     if (fd_ < 0 && !OpenTarget()) return ErrorCode();
     wroteSinceTick_ = true;
     int code = LockForTheRun();
@@ -216,8 +229,9 @@ class PrinterPort final : public pc::PrinterDevice {
     }
     if (!CloseDescriptor() && code == 0) code = ErrorCode();
     if (kind_ == Kind::Pipe) {
+      // A command that went away failing is a failed job, not just a closed output.
       int verdict = CommandVerdict();
-      if (code == 0) code = verdict;
+      if (code == 0 || (code == pc::kPrinterClosed && verdict != 0)) code = verdict;
     }
     return code;
   }
@@ -256,15 +270,17 @@ class PrinterPort final : public pc::PrinterDevice {
   }
 
  private:
-  int ErrorCode() const { return kind_ == Kind::File ? kFileWriteError : kDeviceWriteError; }
+  int ErrorCode() const { return kind_ == Kind::File ? pc::exitcode::kDiskWriteError : pc::exitcode::kDeviceWriteFault; }
 
   // A missing file counts as ready when its directory lets it be made; nothing is created
   // just to answer.
-  std::uint8_t MissingFileStatus(int error) const {
-    if (error != ENOENT) return kStatusTimeOut;
+  std::uint8_t MissingFileStatus(int error) {
+    if (error == EACCES || error == EPERM || error == EROFS) return Answer(status::kTimeOut, "read-only");
+    if (error != ENOENT) return Answer(status::kTimeOut, std::strerror(error));
     std::size_t slash = path_.rfind('/');
     std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path_.substr(0, slash);
-    return access(dir.c_str(), W_OK | X_OK) == 0 ? kStatusReady : kStatusTimeOut;
+    if (access(dir.c_str(), W_OK | X_OK) == 0) return Answer(status::kReady);
+    return Answer(status::kTimeOut, errno == ENOENT || errno == ENOTDIR ? "directory missing" : "directory read-only");
   }
 
   // The USB printer driver answers LPGETSTATUS too, with the USB class's port status byte
@@ -338,6 +354,8 @@ class PrinterPort final : public pc::PrinterDevice {
         continue;
       } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
         if (int code = WaitForRoom(round++); code != 0) return code;
+      } else if (n < 0 && errno == EPIPE) {
+        return ReaderGone();
       } else {
         return ErrorCode();  // an error, or a target that takes nothing
       }
@@ -345,9 +363,17 @@ class PrinterPort final : public pc::PrinterDevice {
     return 0;
   }
 
+  // The reader went away before it took everything: a print command that failed is a
+  // failed job (its verdict), any other reader a closed output.
+  int ReaderGone() {
+    if (kind_ != Kind::Pipe) return pc::kPrinterClosed;
+    int verdict = CommandVerdict();
+    return verdict != 0 ? verdict : pc::kPrinterClosed;
+  }
+
   // The target takes no bytes for now: keep the screen and the keyboard alive meanwhile.
   int WaitForRoom(int round) {
-    if (Stopped(child_)) return kDeviceWriteError;
+    if (Stopped(child_)) return pc::exitcode::kDeviceWriteFault;
     if (whileBlocked_ && whileBlocked_()) return pc::kPrinterStopped;
     pollfd p{fd_, POLLOUT, 0};
     if (poll(&p, 1, kBlockedPollMs) != 0 && round > 0) PauseMs(kRetryMs);
@@ -362,7 +388,8 @@ class PrinterPort final : public pc::PrinterDevice {
       int unread = 0;
       if (ioctl(fd_, FIONREAD, &unread) != 0 || unread == 0) return 0;
       pollfd p{fd_, 0, 0};
-      if (poll(&p, 1, 0) > 0 || Stopped(child_)) return ErrorCode();  // POLLERR: no reader left
+      if (poll(&p, 1, 0) > 0) return pc::kPrinterClosed;  // POLLERR: no reader left
+      if (Stopped(child_)) return ErrorCode();
       if (whileBlocked_ && whileBlocked_()) return pc::kPrinterStopped;
       poll(&p, 1, pause);
       pause = std::min(pause * 2, kBlockedPollMs);
@@ -382,9 +409,9 @@ class PrinterPort final : public pc::PrinterDevice {
     if (WIFSTOPPED(status)) {
       EndCommand(pid);
       lingering_.push_back(pid);
-      return kDeviceWriteError;
+      return pc::exitcode::kDeviceWriteFault;
     }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : kDeviceWriteError;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : pc::exitcode::kDeviceWriteFault;
   }
 
   // Runs the command through the shell with the pipe as its standard input. Its output goes
@@ -488,21 +515,20 @@ std::uint8_t DeviceStatusToBios(const DeviceProbe& probe) {
   switch (probe.openError) {
     case 0: break;
     case EBUSY:
-    case EAGAIN: return kStatusBusy;
-    case EIO: return kStatusIoError;
-    default: return kStatusTimeOut;
+    case EAGAIN: return status::kBusy;
+    case EIO: return status::kIoError;
+    default: return status::kTimeOut;
   }
-  if (probe.driver == PrinterDriver::None) return kStatusReady;
-  if (probe.statusError == ENOTTY || probe.statusError == EINVAL) return kStatusReady;
-  if (probe.statusError != 0) return kStatusIoError;
+  if (probe.driver == PrinterDriver::None) return status::kReady;
+  if (probe.statusError == ENOTTY || probe.statusError == EINVAL) return status::kReady;
+  if (probe.statusError != 0) return status::kIoError;
   return probe.driver == PrinterDriver::Usb ? UsbStatusToBios(probe.driverStatus)
                                             : ParallelStatusToBios(probe.driverStatus);
 }
 
-std::unique_ptr<pc::PrinterDevice> MakePrinterPort(int port, std::string target,
-                                                   WhileBlocked whileBlocked) {
+std::unique_ptr<PrinterTarget> MakePrinterPort(int port, std::string target, WhileBlocked whileBlocked) {
   (void)port;
-  if (IsCupsTarget(target)) return MakeCupsTarget(target);
+  if (IsCupsTarget(target)) return MakeCupsTarget(target, std::move(whileBlocked));
   if (IsSocketTarget(target)) return MakeSocketTarget(target, std::move(whileBlocked));
   return std::make_unique<PrinterPort>(std::move(target), std::move(whileBlocked));
 }

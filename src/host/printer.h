@@ -7,25 +7,15 @@
 #include <memory>
 #include <string>
 
-#include "pc/dos.h"
+#include "host/printer_target.h"
 
 namespace host {
 
-// Called again and again while a write or the end of a job waits for a slow target (a
-// spooler that is not reading, a printer that is busy, a file another run holds), so the
-// host can keep the screen and the keyboard alive. True when the program asks for the wait
-// to be given up (pc::PrinterWaitStopped): a write then returns pc::kPrinterStopped.
-using WhileBlocked = std::function<bool()>;
-
-// port 1..3; target as PrinterTargetFor returns it.
-std::unique_ptr<pc::PrinterDevice> MakePrinterPort(int port, std::string target,
-                                                   WhileBlocked whileBlocked = {});
-
-// The target of LPTn: STIKR_LPTn when set, else LPTn in the configuration file, else
-// /dev/usb/lp(n-1) when it exists, else /dev/lp(n-1) (see port_targets.h). A target of only
-// blanks, and a file the program has open for reading (the label file itself), are never
-// written: they read as not ready.
-std::string PrinterTargetFor(int port);
+// port 1..3; target as PrinterTargetFor returns it. A target of only blanks, and a file the
+// program has open for reading (the label file itself), are never written: they read as not
+// ready.
+std::unique_ptr<PrinterTarget> MakePrinterPort(int port, std::string target,
+                                               WhileBlocked whileBlocked = {});
 
 // BIOS status byte from the parallel port driver's status register (LPGETSTATUS).
 std::uint8_t ParallelStatusToBios(std::uint8_t status);

@@ -17,6 +17,7 @@
 #include "host/clock.h"
 #include "host/exit_messages.h"
 #include "host/printer_status.h"
+#include "pc/exitcodes.h"
 
 namespace host {
 
@@ -28,7 +29,7 @@ constexpr std::string_view kScheme = "socket://";
 constexpr const char* kDefaultPort = "9100";
 constexpr int kConnectMs = 2000;
 constexpr std::uint64_t kIdleCloseMs = 2000;
-constexpr int kBlockedPollMs = 50;
+constexpr std::uint64_t kBlockedPollMs = 50;
 
 bool IsPort(std::string_view text) {
   if (text.empty() || text.size() > 5) return false;
@@ -40,15 +41,18 @@ bool IsPort(std::string_view text) {
   return value >= 1 && value <= 65535;
 }
 
-// 0 when the connection came up by the deadline, else the errno that stopped it.
-int AwaitConnect(int fd, std::uint64_t deadline) {
+// 0 when the connection came up by the deadline, else the errno that stopped it (EINTR
+// when the host gave the wait up).
+int AwaitConnect(int fd, std::uint64_t deadline, const WhileBlocked& whileBlocked) {
   for (;;) {
     std::uint64_t now = MonotonicMilliseconds();
     if (now >= deadline) return ETIMEDOUT;
+    if (whileBlocked && whileBlocked()) return EINTR;
     pollfd p{fd, POLLOUT, 0};
-    int ready = poll(&p, 1, static_cast<int>(deadline - now));
+    int ready = poll(&p, 1, static_cast<int>(std::min<std::uint64_t>(deadline - now, kBlockedPollMs)));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return ready == 0 ? ETIMEDOUT : errno;
+    if (ready == 0) continue;
+    if (ready < 0) return errno;
     int error = 0;
     socklen_t size = sizeof error;
     if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) return errno;
@@ -56,29 +60,43 @@ int AwaitConnect(int fd, std::uint64_t deadline) {
   }
 }
 
-// A connected, non-blocking socket, or -1 with error set: every address of the host is
-// tried within the 2 s in all.
-int ConnectWithin(const SocketAddress& address, int& error) {
+// What stopped a connection: the host has no address.
+constexpr int kNoSuchHost = -1;
+
+// Why the printer could not be reached, from what stopped the connection.
+std::string ConnectReason(int error) {
+  switch (error) {
+    case kNoSuchHost: return "no such host";
+    case ECONNREFUSED: return "refused";
+    case ETIMEDOUT: return "timed out";
+    case EINTR: return "given up";
+    default: return std::strerror(error);
+  }
+}
+
+// A connected, non-blocking socket, or -1 with error set (an errno, or kNoSuchHost): every
+// address of the host is tried within the 2 s in all.
+int ConnectWithin(const SocketAddress& address, const WhileBlocked& whileBlocked, int& error) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
   int lookup = getaddrinfo(address.host.c_str(), address.port.c_str(), &hints, &found);
   if (lookup != 0) {
-    error = lookup == EAI_SYSTEM ? errno : EHOSTUNREACH;
+    error = lookup == EAI_SYSTEM ? errno : kNoSuchHost;
     return -1;
   }
   const std::uint64_t deadline = MonotonicMilliseconds() + kConnectMs;
   int fd = -1;
   error = ETIMEDOUT;
-  for (addrinfo* a = found; a != nullptr && fd < 0; a = a->ai_next) {
+  for (addrinfo* a = found; a != nullptr && fd < 0 && error != EINTR; a = a->ai_next) {
     fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
     if (fd < 0) {
       error = errno;
       continue;
     }
     error = connect(fd, a->ai_addr, a->ai_addrlen) == 0 ? 0 : errno;
-    if (error == EINPROGRESS) error = AwaitConnect(fd, deadline);
+    if (error == EINPROGRESS) error = AwaitConnect(fd, deadline, whileBlocked);
     if (error != 0) {
       close(fd);
       fd = -1;
@@ -88,10 +106,10 @@ int ConnectWithin(const SocketAddress& address, int& error) {
   return fd;
 }
 
-class SocketTarget final : public pc::PrinterDevice {
+class SocketTarget final : public PrinterTarget {
  public:
   SocketTarget(std::string_view target, WhileBlocked whileBlocked)
-      : name_(target), valid_(ParseSocketTarget(target, address_)),
+      : name_(target), valid_(ParseSocketTarget(target, address_, &malformed_)),
         whileBlocked_(std::move(whileBlocked)) {}
   ~SocketTarget() override { Close(); }
   SocketTarget(const SocketTarget&) = delete;
@@ -100,13 +118,17 @@ class SocketTarget final : public pc::PrinterDevice {
   // A printer that answers keeps its connection for the run that follows.
   std::uint8_t Status() override {
     int error = 0;
-    if (fd_ < 0 && !Open(error)) return status::kTimeOut;
-    return status::kReady;
+    if (fd_ < 0 && !Open(error)) {
+      return Answer(status::kTimeOut, valid_ ? ConnectReason(error) : "malformed: " + malformed_);
+    }
+    return Answer(status::kReady);
   }
+
+  std::string Malformed() const override { return malformed_; }
 
   int Write(const std::uint8_t* bytes, std::size_t count) override {
     int error = 0;
-    if (fd_ < 0 && !Open(error)) return Fail("cannot connect", error);
+    if (fd_ < 0 && !Open(error)) return Fail("cannot connect", valid_ ? ConnectReason(error) : malformed_);
     wroteSinceTick_ = true;
     while (count > 0) {
       ssize_t n = send(fd_, bytes, count, MSG_NOSIGNAL);
@@ -116,12 +138,12 @@ class SocketTarget final : public pc::PrinterDevice {
       } else if (n < 0 && errno == EINTR) {
         continue;
       } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        if (Wait(POLLOUT, kBlockedPollMs)) {
+        if (Wait(POLLOUT, static_cast<int>(kBlockedPollMs))) {
           CloseSocket();  // the run was given up: the rest of it is not sent
           return pc::kPrinterStopped;
         }
       } else {
-        return Fail("connection lost", n < 0 ? errno : EPIPE);
+        return Fail("connection lost", std::strerror(n < 0 ? errno : EPIPE));
       }
     }
     return 0;
@@ -133,11 +155,11 @@ class SocketTarget final : public pc::PrinterDevice {
     int pause = 1;
     for (;;) {
       int error = PendingError();
-      if (error != 0) return Fail("connection lost", error);
+      if (error != 0) return Fail("connection lost", std::strerror(error));
       int unsent = 0;
       if (ioctl(fd_, SIOCOUTQ, &unsent) != 0 || unsent == 0) break;
       if (Wait(0, pause)) break;  // given up: what was sent is left to the printer
-      pause = std::min(pause * 2, kBlockedPollMs);
+      pause = std::min(pause * 2, static_cast<int>(kBlockedPollMs));
     }
     CloseSocket();
     return 0;
@@ -163,7 +185,7 @@ class SocketTarget final : public pc::PrinterDevice {
       error = EINVAL;
       return false;
     }
-    fd_ = ConnectWithin(address_, error);
+    fd_ = ConnectWithin(address_, whileBlocked_, error);
     wroteSinceTick_ = true;  // the idle time counts from the next tick
     return fd_ >= 0;
   }
@@ -190,10 +212,10 @@ class SocketTarget final : public pc::PrinterDevice {
     return false;
   }
 
-  int Fail(const char* what, int error) {
-    AddExitMessage(name_ + ": " + what + ": " + std::strerror(error));
+  int Fail(const char* what, const std::string& why) {
+    AddExitMessage(name_ + ": " + what + ": " + why);
     CloseSocket();
-    return status::kDeviceWriteError;
+    return pc::exitcode::kDeviceWriteFault;
   }
 
   void CloseSocket() {
@@ -206,6 +228,7 @@ class SocketTarget final : public pc::PrinterDevice {
 
   std::string name_;
   SocketAddress address_;
+  std::string malformed_;  // what is wrong with the target, when it is
   bool valid_ = false;
   WhileBlocked whileBlocked_;
   int fd_ = -1;
@@ -217,34 +240,73 @@ class SocketTarget final : public pc::PrinterDevice {
 
 bool IsSocketTarget(std::string_view target) { return target.starts_with(kScheme); }
 
-bool ParseSocketTarget(std::string_view target, SocketAddress& address) {
-  if (!IsSocketTarget(target)) return false;
-  std::string_view rest = target.substr(kScheme.size());
-  if (rest.ends_with('/')) rest.remove_suffix(1);
+namespace {
+
+// The port of the target, or what is wrong with it.
+bool TakePort(std::string_view port, std::string& out, std::string& why) {
+  if (!IsPort(port)) {
+    why = port.empty() ? "no port after ':'" : "port '" + std::string(port) + "' is not a number from 1 to 65535";
+    return false;
+  }
+  out = std::string(port);
+  return true;
+}
+
+// HOST[:PORT] or [V6ADDRESS][:PORT] into address; false with the reason.
+bool SplitHostPort(std::string_view rest, SocketAddress& address, std::string& why) {
   std::string_view host = rest;
   std::string_view port = kDefaultPort;
   if (rest.starts_with('[')) {
     std::size_t close = rest.find(']');
-    if (close == std::string_view::npos) return false;
+    if (close == std::string_view::npos) {
+      why = "no ']' after the IPv6 address";
+      return false;
+    }
     host = rest.substr(1, close - 1);
     std::string_view after = rest.substr(close + 1);
-    if (!after.empty()) {
-      if (after[0] != ':') return false;
-      port = after.substr(1);
+    if (!after.empty() && after[0] != ':') {
+      why = "only ':PORT' may follow ']'";
+      return false;
     }
+    if (!after.empty()) port = after.substr(1);
+  } else if (std::count(rest.begin(), rest.end(), ':') > 1) {
+    why = "an IPv6 address goes in brackets: socket://[ADDRESS]:PORT";
+    return false;
   } else if (std::size_t colon = rest.find(':'); colon != std::string_view::npos) {
     host = rest.substr(0, colon);
     port = rest.substr(colon + 1);
   }
-  if (host.empty() || host.find_first_of("/[]") != std::string_view::npos || !IsPort(port))
+  if (host.empty()) {
+    why = "no host";
     return false;
+  }
+  if (host.find_first_of("/[]") != std::string_view::npos) {
+    why = "the host '" + std::string(host) + "' has '/', '[' or ']' in it";
+    return false;
+  }
   address.host = std::string(host);
-  address.port = std::string(port);
-  return true;
+  return TakePort(port, address.port, why);
 }
 
-std::unique_ptr<pc::PrinterDevice> MakeSocketTarget(std::string_view target,
-                                                    WhileBlocked whileBlocked) {
+}  // namespace
+
+bool ParseSocketTarget(std::string_view target, SocketAddress& address, std::string* why) {
+  std::string reason;
+  bool parsed = false;
+  if (!IsSocketTarget(target)) {
+    reason = "not socket://HOST[:PORT]";
+  } else {
+    std::string_view rest = target.substr(kScheme.size());
+    if (rest.ends_with('/')) rest.remove_suffix(1);
+    SocketAddress found;
+    parsed = SplitHostPort(rest, found, reason);
+    if (parsed) address = found;
+  }
+  if (why != nullptr) *why = parsed ? std::string() : reason;
+  return parsed;
+}
+
+std::unique_ptr<PrinterTarget> MakeSocketTarget(std::string_view target, WhileBlocked whileBlocked) {
   return std::make_unique<SocketTarget>(target, std::move(whileBlocked));
 }
 

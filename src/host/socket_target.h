@@ -6,8 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/printer.h"
-#include "pc/dos.h"
+#include "host/printer_target.h"
 
 namespace host {
 
@@ -18,10 +17,9 @@ struct SocketAddress {
   std::string port;  // decimal, 1..65535
 };
 // False when the target is not socket://HOST[:PORT] ("[v6address]" for IPv6, a trailing "/"
-// allowed).
-bool ParseSocketTarget(std::string_view target, SocketAddress& address);
+// allowed), with what is wrong in `why` when given.
+bool ParseSocketTarget(std::string_view target, SocketAddress& address, std::string* why = nullptr);
 
-std::unique_ptr<pc::PrinterDevice> MakeSocketTarget(std::string_view target,
-                                                    WhileBlocked whileBlocked);
+std::unique_ptr<PrinterTarget> MakeSocketTarget(std::string_view target, WhileBlocked whileBlocked);
 
 }  // namespace host

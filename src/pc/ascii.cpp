@@ -18,4 +18,28 @@ ShortString<20> Decimal(long long value) {
   return text;
 }
 
+std::string EscapedControls(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string shown;
+  for (char c : text) {
+    auto byte = static_cast<std::uint8_t>(c);
+    switch (c) {
+      case '\\': shown += "\\\\"; continue;
+      case '\n': shown += "\\n"; continue;
+      case '\r': shown += "\\r"; continue;
+      case '\t': shown += "\\t"; continue;
+      case '\x1b': shown += "\\e"; continue;
+      default: break;
+    }
+    if (byte < 0x20 || byte == 0x7F) {
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 0x0F];
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 }  // namespace pc

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "pc/shortstring.h"
@@ -16,6 +17,10 @@ constexpr char UpperAscii(char c) { return static_cast<char>(UpperAscii(static_c
 
 // Whether a name or file specification holds a '*' or a '?'.
 constexpr bool HasWildcards(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
+
+// The text with its control characters (00h-1Fh, 7Fh) and backslashes as C escapes ("\e",
+// "\n", "\x07", "\\"), so that a terminal shows it as it is and nothing in it acts.
+std::string EscapedControls(std::string_view text);
 
 // The decimal digits of the value, after a '-' when it is negative.
 ShortString<20> Decimal(long long value);

@@ -179,6 +179,7 @@ bool WriteText(TextOutput& output, const std::uint8_t* bytes, std::size_t count)
   PrinterDevice& printer = CurrentHost().Printer(output.port);
   int code = printer.Write(bytes, count);
   if (code == kPrinterStopped) return false;
+  if (code == kPrinterClosed) RunError(exitcode::kDeviceWriteFault);
   if (code != 0) RunError(code);
   printer.Tick(CurrentHost().MonotonicMs());
   return true;
@@ -208,6 +209,7 @@ bool PrinterWaitStopped() {
 void FlushTextOutput(TextOutput& output) {
   if (!output.open) RunError(kFileNotOpen);
   int code = CurrentHost().Printer(output.port).Flush();
+  if (code == kPrinterClosed) RunError(exitcode::kDeviceWriteFault);
   if (code != 0 && code != kPrinterStopped) RunError(code);
 }
 

@@ -67,6 +67,9 @@ class DosDrive {
 // What a printer device's Write or Flush returns when the program asked, while the device
 // kept it waiting, for the wait to be given up (see PrinterWaitStopped). It is no error.
 constexpr int kPrinterStopped = -1;
+// What it returns when the reader of its output went away (a closed pipe): the program on
+// the screen takes it as the device write fault.
+constexpr int kPrinterClosed = -2;
 
 // ---- What the host provides for one printer port (implemented in src/host/).
 // The BIOS printer status bits that count for readiness, and their value when the printer is
@@ -81,9 +84,10 @@ class PrinterDevice {
   // The BIOS printer status byte (int 17h function 02h).
   virtual std::uint8_t Status() = 0;
   // Writes all bytes at once (opening the target first if needed). Returns 0, the run-time
-  // error code of the failure (101 file, 160 device), or kPrinterStopped when the wait for a
-  // target that took nothing was given up: the bytes of this write may have been sent only
-  // in part, and a print command's job was cancelled.
+  // error code of the failure (101 file, 160 device), kPrinterClosed when the target's reader
+  // went away, or kPrinterStopped when the wait for a target that took nothing was given up:
+  // the bytes of this write may have been sent only in part, and a print command's job was
+  // cancelled.
   virtual int Write(const std::uint8_t* bytes, std::size_t count) = 0;
   // Called now and then with the time: closes the target after two idle seconds.
   virtual void Tick(std::uint64_t nowMs) = 0;
@@ -96,7 +100,7 @@ class PrinterDevice {
   virtual void Cancel() { Close(); }
   // Waits until every byte written has reached the target and ends the job there (the
   // target is closed; the next write opens it again). Returns 0, or the run-time error code
-  // when the bytes did not all arrive (101 file, 160 device). A wait given up at the
+  // when the bytes did not all arrive (101 file, 160 device; kPrinterClosed as for Write). A wait given up at the
   // program's request (PrinterWaitStopped) leaves the job, whole, to the target: it is done
   // as far as the program knows (0; kPrinterStopped is taken the same way).
   virtual int Flush() { return 0; }

@@ -10,6 +10,7 @@
 #include "host/cups_target.h"
 #include "host/exit_messages.h"
 #include "host/printer_status.h"
+#include "pc/exitcodes.h"
 
 namespace {
 
@@ -21,8 +22,12 @@ TEST(CupsLibraryTest, TheSystemsLibcupsHasEveryCall) {
   ASSERT_NE(cups, nullptr) << error;
   EXPECT_EQ(host::Cups(error), cups);  // loaded once
   for (bool found : {cups->server != nullptr, cups->port != nullptr, cups->encryption != nullptr,
-                     cups->connect != nullptr, cups->close != nullptr, cups->getNamedDest != nullptr,
-                     cups->freeDests != nullptr, cups->getOption != nullptr,
+                     cups->connect != nullptr, cups->close != nullptr, cups->getDefault != nullptr,
+                     cups->getOption != nullptr, cups->setTimeout != nullptr, cups->newRequest != nullptr,
+                     cups->addString != nullptr, cups->addStrings != nullptr, cups->doRequest != nullptr,
+                     cups->findAttribute != nullptr, cups->getString != nullptr, cups->getInteger != nullptr,
+                     cups->getBoolean != nullptr, cups->getCount != nullptr, cups->deleteIpp != nullptr,
+                     cups->lastError != nullptr,
                      cups->createJob != nullptr, cups->startDocument != nullptr,
                      cups->writeRequestData != nullptr, cups->finishDocument != nullptr,
                      cups->cancelJob != nullptr, cups->lastErrorString != nullptr})
@@ -69,7 +74,7 @@ TEST(CupsLibraryTest, WithoutItAQueueIsNotReadyNorTakesAJobAndSaysWhyOnce) {
   EXPECT_EQ(loads, 0);  // not before the queue is used
   EXPECT_EQ(printer->Status(), status::kTimeOut);
   const std::uint8_t byte = 'x';
-  EXPECT_EQ(printer->Write(&byte, 1), status::kDeviceWriteError);
+  EXPECT_EQ(printer->Write(&byte, 1), pc::exitcode::kDeviceWriteFault);
   EXPECT_EQ(printer->Status(), status::kTimeOut);
   EXPECT_FALSE(printer->WantsTicks());
   printer->Close();

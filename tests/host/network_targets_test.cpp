@@ -30,33 +30,61 @@ struct QueueCase {
   const char* what;
   host::CupsQueueState state;
   std::uint8_t status;
+  const char* reason;  // what --ports and --print say of it
 };
+
+host::CupsQueueState Queue(bool known, int printerState, bool accepting, const char* reasons,
+                           const char* message = "") {
+  host::CupsQueueState state;
+  state.known = known;
+  state.printerState = printerState;
+  state.accepting = accepting;
+  state.reasons = reasons;
+  state.message = message;
+  return state;
+}
+
+host::CupsQueueState Unreached(host::CupsQueueState::Reach reach) {
+  host::CupsQueueState state = Queue(false, 3, true, "");
+  state.reach = reach;
+  return state;
+}
 
 class CupsStateTest : public ::testing::TestWithParam<QueueCase> {};
 
-TEST_P(CupsStateTest, MapsOntoTheBiosStatus) {
+TEST_P(CupsStateTest, MapsOntoTheBiosStatusAndAReason) {
   const QueueCase& c = GetParam();
   EXPECT_EQ(host::CupsStateToBios(c.state), c.status) << c.what;
+  EXPECT_EQ(host::CupsNotReadyReason(c.state), c.reason) << c.what;
 }
+
+using Reach = host::CupsQueueState::Reach;
 
 INSTANTIATE_TEST_SUITE_P(
     States, CupsStateTest,
     ::testing::Values(
-        QueueCase{"idle", {true, 3, true, "none"}, kReady},
-        QueueCase{"processing", {true, 4, true, "none"}, kReady},
-        QueueCase{"no reasons at all", {true, 3, true, ""}, kReady},
-        QueueCase{"stopped", {true, 5, true, "paused"}, kOffLine},
-        QueueCase{"not accepting", {true, 3, false, "none"}, kOffLine},
-        QueueCase{"stopped and out of paper", {true, 5, true, "media-empty-error"}, kOffLine},
-        QueueCase{"media-empty", {true, 3, true, "media-empty"}, kPaperOut},
-        QueueCase{"media-empty-error", {true, 4, true, "media-empty-error"}, kPaperOut},
-        QueueCase{"media-needed among others", {true, 3, true, "toner-low-warning,media-needed-warning"}, kPaperOut},
-        QueueCase{"media-jam", {true, 3, true, "media-jam-error"}, kPaperOut},
-        QueueCase{"media-low is no fault", {true, 3, true, "media-low-report"}, kReady},
-        QueueCase{"a name that only begins alike", {true, 3, true, "media-empty-ish"}, kReady},
-        QueueCase{"offline-report", {true, 4, true, "offline-report"}, kTimeOut},
-        QueueCase{"offline-report and media", {true, 4, true, "media-empty-error,offline-report"}, kTimeOut},
-        QueueCase{"unknown queue or no scheduler", {false, 3, true, ""}, kTimeOut}));
+        QueueCase{"idle", Queue(true, 3, true, "none"), kReady, ""},
+        QueueCase{"processing", Queue(true, 4, true, "none"), kReady, ""},
+        QueueCase{"no reasons at all", Queue(true, 3, true, ""), kReady, ""},
+        QueueCase{"stopped", Queue(true, 5, true, "paused"), kOffLine, "stopped"},
+        QueueCase{"stopped with a message", Queue(true, 5, true, "paused", "paper jam"), kOffLine,
+                  "stopped: paper jam"},
+        QueueCase{"not accepting", Queue(true, 3, false, "none"), kOffLine, "not accepting jobs"},
+        QueueCase{"stopped and out of paper", Queue(true, 5, true, "media-empty-error"), kOffLine, "stopped"},
+        QueueCase{"media-empty", Queue(true, 3, true, "media-empty"), kPaperOut, "media empty"},
+        QueueCase{"media-empty-error", Queue(true, 4, true, "media-empty-error"), kPaperOut, "media empty"},
+        QueueCase{"media-needed among others", Queue(true, 3, true, "toner-low-warning,media-needed-warning"),
+                  kPaperOut, "media empty"},
+        QueueCase{"media-jam", Queue(true, 3, true, "media-jam-error"), kPaperOut, "media jam"},
+        QueueCase{"media-low is no fault", Queue(true, 3, true, "media-low-report"), kReady, ""},
+        QueueCase{"a name that only begins alike", Queue(true, 3, true, "media-empty-ish"), kReady, ""},
+        QueueCase{"offline-report", Queue(true, 4, true, "offline-report"), kTimeOut, "off-line"},
+        QueueCase{"offline-report and media", Queue(true, 4, true, "media-empty-error,offline-report"), kTimeOut,
+                  "off-line"},
+        QueueCase{"unknown queue", Queue(false, 3, true, ""), kTimeOut, "no such queue"},
+        QueueCase{"no scheduler", Unreached(Reach::NoScheduler), kTimeOut, "no scheduler"},
+        QueueCase{"a scheduler that does not answer", Unreached(Reach::NoAnswer), kTimeOut,
+                  "the scheduler does not answer"}));
 
 // Every status byte the targets answer with reads as what it means to the print run.
 TEST(PrinterStatusTest, TheTargetsStatusesPassOrFailTheReadyTest) {
@@ -64,12 +92,12 @@ TEST(PrinterStatusTest, TheTargetsStatusesPassOrFailTheReadyTest) {
   for (std::uint8_t s : {host::printer_status::kOffLine, host::printer_status::kPaperOut,
                          host::printer_status::kTimeOut, host::printer_status::kIoError})
     EXPECT_FALSE(pc::PrinterStatusReady(s)) << int(s);
-  EXPECT_STREQ(host::StatusWords(kReady), "ready");
-  EXPECT_STREQ(host::StatusWords(kOffLine), "off-line");
-  EXPECT_STREQ(host::StatusWords(kPaperOut), "out of paper");
-  EXPECT_STREQ(host::StatusWords(kTimeOut), "time-out");
-  EXPECT_STREQ(host::StatusWords(0x08), "I/O error");
-  EXPECT_STREQ(host::StatusWords(0x10), "busy");
+  EXPECT_STREQ(host::printer_status::StatusWords(kReady), "ready");
+  EXPECT_STREQ(host::printer_status::StatusWords(kOffLine), "off-line");
+  EXPECT_STREQ(host::printer_status::StatusWords(kPaperOut), "out of paper");
+  EXPECT_STREQ(host::printer_status::StatusWords(kTimeOut), "time-out");
+  EXPECT_STREQ(host::printer_status::StatusWords(0x08), "I/O error");
+  EXPECT_STREQ(host::printer_status::StatusWords(0x10), "busy");
 }
 
 struct AddressCase {
@@ -77,6 +105,7 @@ struct AddressCase {
   bool valid;
   const char* host;
   const char* port;
+  const char* why = "";  // what is wrong with it
 };
 
 class SocketAddressTest : public ::testing::TestWithParam<AddressCase> {};
@@ -84,7 +113,12 @@ class SocketAddressTest : public ::testing::TestWithParam<AddressCase> {};
 TEST_P(SocketAddressTest, Parses) {
   const AddressCase& c = GetParam();
   host::SocketAddress address;
-  ASSERT_EQ(host::ParseSocketTarget(c.target, address), c.valid) << c.target;
+  std::string why = "unset";
+  ASSERT_EQ(host::ParseSocketTarget(c.target, address, &why), c.valid) << c.target;
+  EXPECT_EQ(why, c.why) << c.target;
+  if (host::IsSocketTarget(c.target)) {
+    EXPECT_EQ(host::MakePrinterPort(1, c.target)->Malformed(), c.why) << c.target;
+  }
   if (!c.valid) return;
   EXPECT_EQ(address.host, c.host);
   EXPECT_EQ(address.port, c.port);
@@ -97,17 +131,17 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"socket://10.0.0.7:9101/", true, "10.0.0.7", "9101"},
                       AddressCase{"socket://[fe80::1]", true, "fe80::1", "9100"},
                       AddressCase{"socket://[::1]:631", true, "::1", "631"},
-                      AddressCase{"socket://", false, "", ""},
-                      AddressCase{"socket://:9100", false, "", ""},
-                      AddressCase{"socket://host:", false, "", ""},
-                      AddressCase{"socket://host:0", false, "", ""},
-                      AddressCase{"socket://host:65536", false, "", ""},
-                      AddressCase{"socket://host:91x", false, "", ""},
-                      AddressCase{"socket://::1", false, "", ""},
-                      AddressCase{"socket://[::1", false, "", ""},
-                      AddressCase{"socket://[::1]x", false, "", ""},
-                      AddressCase{"socket://host/queue", false, "", ""},
-                      AddressCase{"socket:/host", false, "", ""}));
+                      AddressCase{"socket://", false, "", "", "no host"},
+                      AddressCase{"socket://:9100", false, "", "", "no host"},
+                      AddressCase{"socket://host:", false, "", "", "no port after ':'"},
+                      AddressCase{"socket://host:0", false, "", "", "port '0' is not a number from 1 to 65535"},
+                      AddressCase{"socket://host:65536", false, "", "", "port '65536' is not a number from 1 to 65535"},
+                      AddressCase{"socket://host:91x", false, "", "", "port '91x' is not a number from 1 to 65535"},
+                      AddressCase{"socket://::1", false, "", "", "an IPv6 address goes in brackets: socket://[ADDRESS]:PORT"},
+                      AddressCase{"socket://[::1", false, "", "", "no ']' after the IPv6 address"},
+                      AddressCase{"socket://[::1]x", false, "", "", "only ':PORT' may follow ']'"},
+                      AddressCase{"socket://host/queue", false, "", "", "the host 'host/queue' has '/', '[' or ']' in it"},
+                      AddressCase{"socket:/host", false, "", "", "not socket://HOST[:PORT]"}));
 
 TEST(PrinterTargetsTest, TheSchemesPickTheirTargets) {
   EXPECT_TRUE(host::IsCupsTarget("cups:Labels"));
@@ -205,13 +239,16 @@ TEST(SocketTargetTest, OneRunIsOneConnectionWithTheExactBytes) {
 TEST(SocketTargetTest, ARefusedPortIsNotReadyAndAWriteThereFails) {
   auto printer = host::MakePrinterPort(1, RefusedTarget());
   EXPECT_EQ(printer->Status(), kTimeOut);
+  EXPECT_EQ(printer->NotReadyReason(), "refused");
   EXPECT_EQ(WriteText(*printer, "x"), 160);
   printer->Close();
   host::WriteExitMessages();  // the reason goes to stderr, once
 }
 
 TEST(SocketTargetTest, AMalformedTargetIsNotReady) {
-  EXPECT_EQ(host::MakePrinterPort(1, "socket://host:0")->Status(), kTimeOut);
+  auto printer = host::MakePrinterPort(1, "socket://host:0");
+  EXPECT_EQ(printer->Status(), kTimeOut);
+  EXPECT_EQ(printer->NotReadyReason(), "malformed: port '0' is not a number from 1 to 65535");
   EXPECT_EQ(host::MakePrinterPort(1, "socket://")->Status(), kTimeOut);
 }
 

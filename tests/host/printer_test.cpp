@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "host/port_targets.h"
 #include "host/printer.h"
 #include "printer_fixture.h"
 
@@ -199,9 +200,12 @@ TEST(PrinterPort, FailedWritesReportTheRunTimeError) {
 TEST(PrinterPort, CommandThatEndedFailsTheWriteWithoutKillingTheProgram) {
   auto port = host::MakePrinterPort(3, "|exit 0");
   std::vector<std::uint8_t> bytes(1 << 20, 'x');  // more than a pipe holds
-  EXPECT_EQ(port->Write(bytes.data(), bytes.size()), 160);
+  EXPECT_EQ(port->Write(bytes.data(), bytes.size()), pc::kPrinterClosed);
   // The next write starts the command again, and fails the same way.
-  EXPECT_EQ(port->Write(bytes.data(), bytes.size()), 160);
+  EXPECT_EQ(port->Write(bytes.data(), bytes.size()), pc::kPrinterClosed);
+  // One that fails is a failed job.
+  auto failing = host::MakePrinterPort(3, "|exit 3");
+  EXPECT_EQ(failing->Write(bytes.data(), bytes.size()), 160);
 }
 
 TEST(PrinterTarget, EnvironmentVariableNamesTheTarget) {
@@ -262,13 +266,15 @@ INSTANTIATE_TEST_SUITE_P(
         JobCase{"Delivered", "cat > OUT", 3000, 0, true},
         // The output appears only when the command has its whole input: the job ended.
         JobCase{"JobEndsWithTheRun", "cat > OUT.part && mv OUT.part OUT", 3000, 0, true},
-        JobCase{"ExitsAtOnce", "true", 300, 160, false},
+        JobCase{"ExitsAtOnce", "true", 300, pc::kPrinterClosed, false},
         JobCase{"ExitsAtOnceWithAFailure", "exit 3", 300, 160, false},
         JobCase{"ReadsEverythingThenFails", "cat > /dev/null; exit 3", 3000, 160, false},
-        JobCase{"ReadsTenBytesThenEnds", "head -c 10 > /dev/null", 3000, 160, false},
+        JobCase{"ReadsTenBytesThenEnds", "head -c 10 > /dev/null", 3000, pc::kPrinterClosed, false},
         JobCase{"KilledBySignal", "cat > /dev/null; kill -9 $$", 300, 160, false},
         JobCase{"NoSuchCommand", "stikr-no-such-spooler-command", 300, 160, false},
-        JobCase{"MoreThanThePipeHoldsToACommandThatEnded", "true", 1 << 20, 160, false}),
+        // A command that ends well before it read everything closed the output: the screen
+        // takes it as the device write fault, --print as a closed output.
+        JobCase{"MoreThanThePipeHoldsToACommandThatEnded", "true", 1 << 20, pc::kPrinterClosed, false}),
     [](const ::testing::TestParamInfo<JobCase>& info) { return std::string(info.param.what); });
 
 TEST(PrinterPort, EndOfJobWithNothingWrittenStartsNoCommandAndEachJobIsOneRun) {
@@ -338,9 +344,9 @@ TEST_P(PrinterFifo, ReaderTakesOrLeaves) {
 INSTANTIATE_TEST_SUITE_P(
     Readers, PrinterFifo,
     ::testing::Values(FifoCase{"ReadsEverything", SIZE_MAX, 0},
-                      FifoCase{"GoneBeforeTheFirstByte", 0, 160},
-                      FifoCase{"GoneAfterTenBytes", 10, 160},
-                      FifoCase{"GoneAfterMostOfIt", 19'990, 160}),
+                      FifoCase{"GoneBeforeTheFirstByte", 0, pc::kPrinterClosed},
+                      FifoCase{"GoneAfterTenBytes", 10, pc::kPrinterClosed},
+                      FifoCase{"GoneAfterMostOfIt", 19'990, pc::kPrinterClosed}),
     [](const ::testing::TestParamInfo<FifoCase>& info) { return std::string(info.param.what); });
 
 TEST(PrinterPort, FifoWithoutReaderFailsAtOnceInsteadOfWaiting) {

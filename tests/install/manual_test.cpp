@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/config.h"
+#include "host/port_targets.h"
 #include "host/printer.h"
 #include "labelfile/commands.h"
 #include "pc/runtime.h"
