@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -43,7 +44,9 @@ class BufferedPrinter final : public CopySink {
   }
 
   std::uint64_t Sent() const { return sent_; }
-  bool Empty() const { return used_ == 0; }
+  // What the printer took of the run: the bytes written less those it says it had not
+  // taken when the run ended early.
+  std::uint64_t Confirmed() const { return written_ - std::min(written_, printer_.Untaken()); }
 
   // A copy ends: writes what is gathered once it is a write's worth. 0, kPrinterStopped or
   // kPrinterClosed; any other failure ends the program with its run-time report.
@@ -52,16 +55,14 @@ class BufferedPrinter final : public CopySink {
   // Copies gathered and not written are not sent at all.
   void Discard() { used_ = 0; }
 
-  // The end of the job; as EndOfCopy. A wait given up leaves the job, whole, to the target.
-  int Flush() {
-    int code = Checked(printer_.Flush());
-    return code == pc::kPrinterStopped ? 0 : code;
-  }
+  // The end of the job; as EndOfCopy.
+  int Flush() { return Checked(printer_.Flush()); }
 
   // Writes what is gathered; as EndOfCopy.
   int Drain() {
     if (used_ == 0) return 0;
     std::size_t count = std::exchange(used_, 0);
+    written_ += count;
     std::uint64_t start = pc::CurrentHost().MonotonicMs();
     int code = Checked(printer_.Write(buffer_.data(), count));
     bool slow = pc::CurrentHost().MonotonicMs() - start >= kSlowWriteMs;
@@ -79,6 +80,7 @@ class BufferedPrinter final : public CopySink {
   std::size_t used_ = 0;
   std::size_t chunk_ = 1;  // bytes gathered before they are written
   std::uint64_t sent_ = 0;
+  std::uint64_t written_ = 0;  // handed to the printer
 };
 
 bool Ready(pc::PrinterDevice& printer) {
@@ -97,23 +99,49 @@ std::uint32_t CountLabels(const pc::String& fileName) {
   return count;
 }
 
-// How far the run went: the copies given to the printer so far, and what it was doing.
-struct RunState {
-  BatchProgress handed;  // as it stood when the printer had taken every copy made so far
-  int code = 0;          // 0; kPrinterStopped or kPrinterClosed when the run ended early
+// Where each copy of the run ends in its bytes, and the progress once it is done, for the
+// copies the printer may not have taken yet: a kernel holds a few megabytes at most of what
+// was written, so older ones are let go.
+class CopyEnds {
+ public:
+  void Add(std::uint64_t end, const BatchProgress& progress) {
+    ends_.push_back({end, progress});
+    while (ends_.size() > 1 && ends_[1].end + kHeldAtMostBytes <= end) ends_.pop_front();
+  }
+  // The progress after the last copy that ends within the first `bytes`; nullptr for none.
+  const BatchProgress* Within(std::uint64_t bytes) const {
+    const BatchProgress* found = nullptr;
+    for (const CopyEnd& e : ends_) {
+      if (e.end > bytes) break;
+      found = &e.progress;
+    }
+    return found;
+  }
+
+ private:
+  static constexpr std::uint64_t kHeldAtMostBytes = 64ull << 20;
+  struct CopyEnd {
+    std::uint64_t end;
+    BatchProgress progress;
+  };
+  std::deque<CopyEnd> ends_;
 };
 
-// One copy of the label in hand, counted; the progress as the printer has it noted when
-// it has taken everything.
+// How the run went beyond the progress: where the copies end, and why it ended early.
+struct RunState {
+  CopyEnds ends;
+  int code = 0;  // 0; kPrinterStopped or kPrinterClosed when the run ended early
+};
+
+// One copy of the label in hand, counted, and written once there is a write's worth.
 bool PrintCopy(const BatchJob& job, BufferedPrinter& out, BatchProgress& progress, RunState& state) {
   SendCopy(out);
   ++progress.copiesOfLabel;
   ++progress.copiesDone;
   if (progress.copiesOfLabel == job.copies) ++progress.labelsDone;
+  state.ends.Add(out.Sent(), progress);
   state.code = out.EndOfCopy();
-  if (state.code != 0) return false;
-  if (out.Empty()) state.handed = progress;
-  return true;
+  return state.code == 0;
 }
 
 // The second reading: the chosen labels, each with its copies, up to the last one chosen.
@@ -150,14 +178,15 @@ std::uint32_t NextChosen(const BatchJob& job, std::uint32_t label, std::uint32_t
 
 // A run that ended early counts only what the printer took; the next label is the first
 // whose copies it did not all take.
-void EndEarly(const BatchJob& job, const RunState& state, BatchResult& result) {
-  BatchProgress handed = state.handed;
+void EndEarly(const BatchJob& job, const BufferedPrinter& out, const RunState& state, BatchResult& result) {
+  BatchProgress handed;
+  if (const BatchProgress* within = state.ends.Within(out.Confirmed())) handed = *within;
   handed.labelsInFile = result.progress.labelsInFile;
   handed.labelsChosen = result.progress.labelsChosen;
   handed.copiesChosen = result.progress.copiesChosen;
   handed.bytesSent = result.progress.bytesSent;
   if (handed.label == 0) {
-    handed.label = result.progress.label;  // nothing taken yet
+    handed.label = NextChosen(job, 0, handed.labelsInFile);  // nothing taken
   } else if (handed.copiesOfLabel == job.copies) {
     handed.label = NextChosen(job, handed.label, handed.labelsInFile);
     handed.copiesOfLabel = 0;
@@ -196,10 +225,10 @@ BatchResult RunBatch(const BatchJob& job, pc::PrinterDevice& printer, BatchObser
   RunState state;
   bool whole = PrintChosen(job, out, progress, observer, state);
   if (!whole) out.Discard();
-  if (whole && (state.code = out.Drain()) == 0) state.handed = progress;
+  if (whole) state.code = out.Drain();
   if (state.code == 0) state.code = out.Flush();
   labelfile::CloseLabelFile();
-  if (!whole || state.code != 0) EndEarly(job, state, result);
+  if (!whole || state.code != 0) EndEarly(job, out, state, result);
   return result;
 }
 

@@ -207,7 +207,9 @@ class PrinterPort final : public PrinterTarget {
     if (fd_ < 0 && !OpenTarget()) return ErrorCode();
     wroteSinceTick_ = true;
     int code = LockForTheRun();
-    if (code == 0) code = WriteAll(bytes, count);
+    std::size_t left = count;
+    if (code == 0) code = WriteAll(bytes, left);
+    if (code != 0) untaken_ = left + (kind_ == Kind::Pipe && code == pc::kPrinterStopped ? jobBytes_ : Unread());
     if (code == pc::kPrinterStopped) {
       CancelJob();
     } else if (code != 0) {
@@ -223,9 +225,10 @@ class PrinterPort final : public PrinterTarget {
   int Flush() override {
     if (fd_ < 0) return 0;
     int code = fifo_ ? Drain() : 0;
+    if (code != 0) untaken_ = Unread();
     if (code == pc::kPrinterStopped) {
       CloseTarget(false);
-      return 0;
+      return code;
     }
     if (!CloseDescriptor() && code == 0) code = ErrorCode();
     if (kind_ == Kind::Pipe) {
@@ -237,6 +240,8 @@ class PrinterPort final : public PrinterTarget {
   }
 
   bool WantsTicks() const override { return fd_ >= 0; }
+
+  std::uint64_t Untaken() const override { return untaken_; }
 
   void Tick(std::uint64_t nowMs) override {
     std::erase_if(lingering_, Reaped);
@@ -310,6 +315,8 @@ class PrinterPort final : public PrinterTarget {
     regular_ = known && S_ISREG(st.st_mode);
     fifo_ = known && S_ISFIFO(st.st_mode);
     locked_ = false;
+    jobBytes_ = 0;
+    untaken_ = 0;
     wroteSinceTick_ = true;  // the idle time counts from the next tick
     if (regular_) IgnoreFileSizeSignal();
     return true;
@@ -340,7 +347,8 @@ class PrinterPort final : public PrinterTarget {
 
   // A regular file is written without the guard's extra system calls per line; it never
   // makes a write wait.
-  int WriteAll(const std::uint8_t* bytes, std::size_t count) {
+  // `count` is left at what was not written.
+  int WriteAll(const std::uint8_t* bytes, std::size_t& count) {
     std::optional<SigpipeGuard> guard;
     if (!regular_) guard.emplace();
     int round = 0;
@@ -349,6 +357,7 @@ class PrinterPort final : public PrinterTarget {
       if (n > 0) {
         bytes += n;
         count -= static_cast<std::size_t>(n);
+        jobBytes_ += static_cast<std::uint64_t>(n);
         round = 0;
       } else if (n < 0 && errno == EINTR) {
         continue;
@@ -361,6 +370,13 @@ class PrinterPort final : public PrinterTarget {
       }
     }
     return 0;
+  }
+
+  // What a pipe or FIFO holds that its reader has not read yet.
+  std::uint64_t Unread() const {
+    int unread = 0;
+    if (fd_ < 0 || !fifo_ || ioctl(fd_, FIONREAD, &unread) != 0) return 0;
+    return static_cast<std::uint64_t>(unread);
   }
 
   // The reader went away before it took everything: a print command that failed is a
@@ -454,6 +470,8 @@ class PrinterPort final : public PrinterTarget {
     fd_ = fds[1];
     regular_ = false;
     fifo_ = true;
+    jobBytes_ = 0;
+    untaken_ = 0;
     return true;
   }
 
@@ -495,6 +513,8 @@ class PrinterPort final : public PrinterTarget {
   std::vector<pid_t> lingering_;
   bool wroteSinceTick_ = false;
   std::uint64_t lastWriteMs_ = 0;
+  std::uint64_t jobBytes_ = 0;  // written into the target since it was opened
+  std::uint64_t untaken_ = 0;   // see Untaken
   WhileBlocked whileBlocked_;
 };
 

@@ -139,6 +139,7 @@ class SocketTarget final : public PrinterTarget {
         continue;
       } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
         if (Wait(POLLOUT, static_cast<int>(kBlockedPollMs))) {
+          untaken_ = count + Unacknowledged();
           CloseSocket();  // the run was given up: the rest of it is not sent
           return pc::kPrinterStopped;
         }
@@ -150,20 +151,27 @@ class SocketTarget final : public PrinterTarget {
   }
 
   // The run is over once the printer has acknowledged every byte; then the connection ends.
+  // Given up, what was sent is left to the printer.
   int Flush() override {
     if (fd_ < 0) return 0;
     int pause = 1;
+    int code = 0;
     for (;;) {
       int error = PendingError();
       if (error != 0) return Fail("connection lost", std::strerror(error));
-      int unsent = 0;
-      if (ioctl(fd_, SIOCOUTQ, &unsent) != 0 || unsent == 0) break;
-      if (Wait(0, pause)) break;  // given up: what was sent is left to the printer
+      if (Unacknowledged() == 0) break;
+      if (Wait(0, pause)) {
+        untaken_ = Unacknowledged();
+        code = pc::kPrinterStopped;
+        break;
+      }
       pause = std::min(pause * 2, static_cast<int>(kBlockedPollMs));
     }
     CloseSocket();
-    return 0;
+    return code;
   }
+
+  std::uint64_t Untaken() const override { return untaken_; }
 
   void Tick(std::uint64_t nowMs) override {
     if (fd_ < 0) return;
@@ -186,8 +194,16 @@ class SocketTarget final : public PrinterTarget {
       return false;
     }
     fd_ = ConnectWithin(address_, whileBlocked_, error);
+    untaken_ = 0;
     wroteSinceTick_ = true;  // the idle time counts from the next tick
     return fd_ >= 0;
+  }
+
+  // The bytes sent that the printer has not acknowledged yet.
+  std::uint64_t Unacknowledged() const {
+    int unsent = 0;
+    if (ioctl(fd_, SIOCOUTQ, &unsent) != 0) return 0;
+    return static_cast<std::uint64_t>(unsent);
   }
 
   // The error the connection has met (a reset by the printer), or 0.
@@ -234,6 +250,7 @@ class SocketTarget final : public PrinterTarget {
   int fd_ = -1;
   bool wroteSinceTick_ = false;
   std::uint64_t lastWriteMs_ = 0;
+  std::uint64_t untaken_ = 0;  // see Untaken
 };
 
 }  // namespace

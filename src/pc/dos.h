@@ -104,6 +104,11 @@ class PrinterDevice {
   // program's request (PrinterWaitStopped) leaves the job, whole, to the target: it is done
   // as far as the program knows (0; kPrinterStopped is taken the same way).
   virtual int Flush() { return 0; }
+  // After a write or the end of a job that was given up (kPrinterStopped) or whose reader went
+  // away (kPrinterClosed): how many of the bytes written since the job began the target had
+  // not taken then (never written, still unread in a pipe, not acknowledged by a network
+  // printer, or all of them for a cancelled print command). 0 when it cannot tell.
+  virtual std::uint64_t Untaken() const { return 0; }
 };
 
 // ---- Drive, directories and search (int 21h).

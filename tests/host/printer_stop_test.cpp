@@ -74,7 +74,9 @@ TEST(PrinterStop, TheEndOfAJobGivenUpLeavesTheWholeJobToTheTarget) {
   std::string bytes(3000, 'f');  // fits in the FIFO: the write does not wait, the drain does
   ASSERT_EQ(WriteText(*port, bytes), 0);
   auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(port->Flush(), 0);
+  // Given up, the end tells so, with what the reader had not read by then (it still may).
+  EXPECT_EQ(port->Flush(), pc::kPrinterStopped);
+  EXPECT_LE(port->Untaken(), bytes.size());
   EXPECT_LT(ElapsedMs(start), 1000);
   EXPECT_EQ(calls, 2);
   reader.Take(SIZE_MAX, false);
@@ -90,7 +92,7 @@ TEST(PrinterStop, AVerdictGivenUpLeavesTheCommandToFinishItsJob) {
   std::string bytes(300, 'v');
   ASSERT_EQ(WriteText(*port, bytes), 0);
   auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(port->Flush(), 0);
+  EXPECT_EQ(port->Flush(), pc::kPrinterStopped);
   EXPECT_LT(ElapsedMs(start), 400) << "not held up by the command";
   for (int i = 0; i < 300 && !Exists(out); ++i) usleep(10'000);
   EXPECT_EQ(Slurp(out), bytes);

@@ -111,18 +111,18 @@ run_row() {
   t_check "$name: $action" "$action" "$name" "$queue"
 }
 
-# --ports asks the queues as a print run does.
+# --ports asks the queues as a print run does, and says why one is not ready.
 ports_listed() {
   env -i PATH="$PATH" HOME="$T_DIR" CUPS_SERVER="$CUPS_SERVER" STIKR_LPT1=cups:Idle \
     STIKR_LPT2=cups:Stopped STIKR_LPT3=cups:Media "$T_BINARY" --ports >"$T_DIR/ports" 2>&1 &&
     t_equal "LPT1 environment ready cups:Idle" "$(grep '^LPT1 ' "$T_DIR/ports" | tr -s ' ')" &&
-    t_equal "LPT2 environment not ready (off-line) cups:Stopped" "$(grep '^LPT2 ' "$T_DIR/ports" | tr -s ' ')" &&
-    t_equal "LPT3 environment not ready (out of paper) cups:Media" "$(grep '^LPT3 ' "$T_DIR/ports" | tr -s ' ')" ||
+    t_equal "LPT2 environment not ready (stopped: Paused) cups:Stopped" "$(grep '^LPT2 ' "$T_DIR/ports" | tr -s ' ')" &&
+    t_equal "LPT3 environment not ready (media empty) cups:Media" "$(grep '^LPT3 ' "$T_DIR/ports" | tr -s ' ')" ||
     { cat "$T_DIR/ports"; return 1; }
   env -i PATH="$PATH" HOME="$T_DIR" CUPS_SERVER="$CUPS_SERVER" STIKR_LPT1=cups:Offline \
     STIKR_LPT2=cups:Rejecting STIKR_LPT3=cups: "$T_BINARY" --ports >"$T_DIR/ports" 2>&1 &&
-    t_equal "LPT1 environment not ready (time-out) cups:Offline" "$(grep '^LPT1 ' "$T_DIR/ports" | tr -s ' ')" &&
-    t_equal "LPT2 environment not ready (off-line) cups:Rejecting" "$(grep '^LPT2 ' "$T_DIR/ports" | tr -s ' ')" &&
+    t_equal "LPT1 environment not ready (off-line) cups:Offline" "$(grep '^LPT1 ' "$T_DIR/ports" | tr -s ' ')" &&
+    t_equal "LPT2 environment not ready (not accepting jobs) cups:Rejecting" "$(grep '^LPT2 ' "$T_DIR/ports" | tr -s ' ')" &&
     t_equal "LPT3 environment ready cups:" "$(grep '^LPT3 ' "$T_DIR/ports" | tr -s ' ')" ||
     { cat "$T_DIR/ports"; return 1; }
 }

@@ -40,8 +40,8 @@ not_ready_listed() {
   ports XDG_CONFIG_HOME="$XDG" STIKR_LPT1="socket://127.0.0.1:1" STIKR_LPT2="$T_DIR/no/such/dir/x.prn" \
     STIKR_LPT3="socket://127.0.0.1:$PORT"
   t_equal 0 "$CODE" &&
-    t_equal "LPT1 environment not ready (time-out) socket://127.0.0.1:1" "$(row LPT1)" &&
-    t_equal "LPT2 environment not ready (time-out) $T_DIR/no/such/dir/x.prn" "$(row LPT2)" &&
+    t_equal "LPT1 environment not ready (refused) socket://127.0.0.1:1" "$(row LPT1)" &&
+    t_equal "LPT2 environment not ready (directory missing) $T_DIR/no/such/dir/x.prn" "$(row LPT2)" &&
     t_equal "LPT3 environment ready socket://127.0.0.1:$PORT" "$(row LPT3)" || { cat "$T_DIR/out"; return 1; }
 }
 
