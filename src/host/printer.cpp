@@ -209,7 +209,7 @@ class PrinterPort final : public PrinterTarget {
     int code = LockForTheRun();
     std::size_t left = count;
     if (code == 0) code = WriteAll(bytes, left);
-    if (code != 0) untaken_ = left + (kind_ == Kind::Pipe && code == pc::kPrinterStopped ? jobBytes_ : Unread());
+    if (code != 0) untaken_ = left + Lost(code, kind_ == Kind::Pipe);
     if (code == pc::kPrinterStopped) {
       CancelJob();
     } else if (code != 0) {
@@ -225,7 +225,7 @@ class PrinterPort final : public PrinterTarget {
   int Flush() override {
     if (fd_ < 0) return 0;
     int code = fifo_ ? Drain() : 0;
-    if (code != 0) untaken_ = Unread();
+    if (code != 0) untaken_ = Lost(code, false);
     if (code == pc::kPrinterStopped) {
       CloseTarget(false);
       return code;
@@ -370,6 +370,14 @@ class PrinterPort final : public PrinterTarget {
       }
     }
     return 0;
+  }
+
+  // Of what was written, what a job that ended with `code` loses: a print command that is
+  // being cancelled all of it, a reader gone what was left unread. A reader left to read on at its own pace
+  // (a FIFO, a command given the end of its input) still gets everything.
+  std::uint64_t Lost(int code, bool cancelling) const {
+    if (code == pc::kPrinterStopped) return cancelling ? jobBytes_ : 0;
+    return Unread();
   }
 
   // What a pipe or FIFO holds that its reader has not read yet.
