@@ -79,6 +79,10 @@ bool FileChanged() {
 void StartLabelIndex() {
   index.places.clear();
   index.settingsSeen.clear();
+  // Room for the first 65,536 labels and 64 changes of the settings, taken at the open, so
+  // that reading a label allocates nothing until a file is longer than that.
+  index.places.reserve(1024);
+  index.settingsSeen.reserve(64);
   index.version = pc::TextFileVersion(labelFile);
   AddPlace();
 }
