@@ -8,8 +8,6 @@
 #include <cstring>
 
 #include "cli/progress.h"
-#include "host/port_targets.h"
-#include "host/ports_list.h"
 #include "labelfile/reader.h"
 #include "pc/ascii.h"
 #include "pc/exitcodes.h"
@@ -93,8 +91,9 @@ int Fail(int code, const std::string& message) {
 }
 
 // With the reason the target gave, when it gave one.
-int NotReady(const Options& options, const host::PrinterTarget& target) {
-  std::string reason = target.NotReadyReason().empty() ? "" : " (" + pc::EscapedControls(target.NotReadyReason()) + ")";
+int NotReady(const Options& options, const host::HeadlessHost& host) {
+  std::string said = host.NotReadyReason(options.output.empty() ? options.port : 0);
+  std::string reason = said.empty() ? "" : " (" + pc::EscapedControls(said) + ")";
   if (options.output.empty()) {
     return Fail(kPrinterNotReady, "stikr: Printer LPT" + std::to_string(options.port) + " not ready" + reason);
   }
@@ -106,23 +105,22 @@ int NotReady(const Options& options, const host::PrinterTarget& target) {
 // ready; a bare word that names a CUPS queue gets the question. 0 when the run may go on.
 int CheckPort(const Options& options, host::HeadlessHost& host) {
   if (!options.output.empty()) return 0;
-  host::PrinterTarget& target = host.Target(options.port);
+  pc::PrinterDevice& target = host.Printer(options.port);
   std::string lpt = "LPT" + std::to_string(options.port);
-  std::string name = host::PrinterTargetFor(options.port);
-  if (std::string malformed = target.Malformed(); !malformed.empty()) {
-    return Fail(pc::exitcode::kConfigUnusable,
-                "stikr: " + lpt + ": malformed target " + pc::EscapedControls(name) + ": " + malformed);
+  std::string name = pc::EscapedControls(host.PortTarget(options.port));
+  if (std::string malformed = host.Malformed(options.port); !malformed.empty()) {
+    return Fail(pc::exitcode::kConfigUnusable, "stikr: " + lpt + ": malformed target " + name + ": " + malformed);
   }
-  if (std::string question = host::DidYouMeanQueue(name); !question.empty()) {
-    std::fprintf(stderr, "stikr: %s=%s is a file in the current directory; %s\n", lpt.c_str(),
-                 pc::EscapedControls(name).c_str(), question.c_str());
+  if (std::string question = host.QueueQuestion(options.port); !question.empty()) {
+    std::fprintf(stderr, "stikr: %s=%s is a file in the current directory; %s\n", lpt.c_str(), name.c_str(),
+                 question.c_str());
   }
   bool ready = pc::PrinterStatusReady(target.Status());
   if (int signo = host.StopSignal(); signo != 0) {
     return Fail(pc::exitcode::kSignalBase + signo, std::string("stikr: stopped by ") + SignalName(signo) +
                                                        " before the first label; nothing was printed");
   }
-  return ready ? 0 : NotReady(options, target);
+  return ready ? 0 : NotReady(options, host);
 }
 
 // The first line of a run the output's reader left.
@@ -168,8 +166,8 @@ int RunPrintCommand(const Options& options) {
   job.fileName = labelfile::labelFileName;
   job.labels = options.labels;
   job.copies = options.copies;
-  host::PrinterTarget& printer = options.output.empty() ? host.Target(options.port)
-                                 : host.Output(options.output == "-" ? kStandardOutput : options.output);
+  pc::PrinterDevice& printer = options.output.empty() ? host.Printer(options.port)
+                               : host.Output(options.output == "-" ? kStandardOutput : options.output);
   RunWatcher watcher(host, options);
   running = &watcher;
   app::BatchResult result = app::RunBatch(job, printer, &watcher);
@@ -178,7 +176,7 @@ int RunPrintCommand(const Options& options) {
   watcher.Clear();
   switch (result.outcome) {
     case app::BatchOutcome::PastTheEnd: return ReportNoSuchLabel(options, result);
-    case app::BatchOutcome::NotReady: return NotReady(options, printer);
+    case app::BatchOutcome::NotReady: return NotReady(options, host);
     case app::BatchOutcome::Closed: return OutputClosed(result);
     case app::BatchOutcome::Printed:
     case app::BatchOutcome::Stopped: break;

@@ -8,14 +8,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/clock.h"
-#include "host/cups_target.h"
-#include "host/drive.h"
-#include "host/exit_messages.h"
-#include "host/port_targets.h"
-#include "host/printer.h"
-#include "host/looks.h"
-#include "host/write_all.h"
+#include "host/os/clock.h"
+#include "host/printers/cups_target.h"
+#include "host/drive/drive.h"
+#include "host/os/exit_messages.h"
+#include "host/printers/port_targets.h"
+#include "host/printers/ports_list.h"
+#include "host/printers/printer.h"
+#include "host/terminal/looks.h"
+#include "host/os/write_all.h"
 #include "pc/exitcodes.h"
 #include "pc/machine.h"
 #include "pc/runtime.h"
@@ -55,6 +56,8 @@ std::string RowText(const pc::DisplaySnapshot& d, int row, bool utf8) {
 }
 
 }  // namespace
+
+HeadlessHost::HeadlessHost() = default;
 
 HeadlessHost::~HeadlessHost() {
   if (!restored_) Restore();
@@ -125,7 +128,21 @@ PrinterTarget& HeadlessHost::Target(int port) {
   return *printer;
 }
 
-PrinterTarget& HeadlessHost::Output(std::string target) {
+std::string HeadlessHost::NotReadyReason(int port) const {
+  const auto& target = printers_[port == 0 ? 3 : static_cast<std::size_t>(std::clamp(port, 1, 3) - 1)];
+  return target ? target->NotReadyReason() : std::string();
+}
+
+std::string HeadlessHost::Malformed(int port) const {
+  const auto& target = printers_[port == 0 ? 3 : static_cast<std::size_t>(std::clamp(port, 1, 3) - 1)];
+  return target ? target->Malformed() : std::string();
+}
+
+std::string HeadlessHost::QueueQuestion(int port) const { return DidYouMeanQueue(PrinterTargetFor(port)); }
+
+std::string HeadlessHost::PortTarget(int port) const { return PrinterTargetFor(port); }
+
+pc::PrinterDevice& HeadlessHost::Output(std::string target) {
   auto& output = printers_[3];
   output = MakePrinterPort(0, std::move(target), [this] { return WhilePrinterBlocked(); });
   return *output;

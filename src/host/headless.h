@@ -8,15 +8,16 @@
 #include <memory>
 #include <string>
 
-#include "host/printer_target.h"
 #include "pc/dos.h"
 #include "pc/host.h"
 
 namespace host {
 
+class PrinterTarget;
+
 class HeadlessHost final : public pc::Host {
  public:
-  HeadlessHost() = default;
+  HeadlessHost();
   ~HeadlessHost() override;
   HeadlessHost(const HeadlessHost&) = delete;
   HeadlessHost& operator=(const HeadlessHost&) = delete;
@@ -50,17 +51,25 @@ class HeadlessHost final : public pc::Host {
   pc::DateTime LocalNow() override;
   pc::DosDrive& Drive() override;
   pc::PrinterDevice& Printer(int port) override;
-  // The same port as the target it is, which can say why it is not ready.
-  PrinterTarget& Target(int port);
   // A printer target in place of a port (a file or a device path, as STIKR_LPTn names one),
   // closed with the ports.
-  PrinterTarget& Output(std::string target);
+  pc::PrinterDevice& Output(std::string target);
+  // What the target of a port (1..3; 0 the output) says of itself: why it was not ready at
+  // its last Status(), and what is wrong with a malformed one; empty otherwise.
+  std::string NotReadyReason(int port) const;
+  std::string Malformed(int port) const;
+  // For a port whose target is a bare word that names a CUPS queue: "did you mean
+  // cups:NAME?"; empty otherwise.
+  std::string QueueQuestion(int port) const;
+  // The target of a port (1..3), as the environment or the configuration file names it.
+  std::string PortTarget(int port) const;
   // Closes the printer targets and writes what the screen holds to standard error, then
   // the messages kept for the end (a spooler's reason, a lost connection).
   void Restore() override;
 
  private:
   bool WhilePrinterBlocked();
+  PrinterTarget& Target(int port);
 
   bool restored_ = false;
   std::unique_ptr<pc::DosDrive> drive_;

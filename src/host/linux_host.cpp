@@ -11,11 +11,11 @@
 #include <ctime>
 #include <vector>
 
-#include "host/clock.h"
-#include "host/drive.h"
-#include "host/port_targets.h"
-#include "host/printer.h"
-#include "host/signals.h"
+#include "host/os/clock.h"
+#include "host/drive/drive.h"
+#include "host/printers/port_targets.h"
+#include "host/printers/printer.h"
+#include "host/terminal/signals.h"
 #include "pc/exitcodes.h"
 #include "pc/runtime.h"
 
