@@ -14,7 +14,8 @@
 #include "host/os/exit_messages.h"
 #include "host/printers/port_targets.h"
 #include "host/printers/ports_list.h"
-#include "host/printers/printer.h"
+#include "host/printers/printer_ports.h"
+#include "host/printers/printer_target.h"
 #include "host/terminal/looks.h"
 #include "host/os/write_all.h"
 #include "pc/exitcodes.h"
@@ -57,7 +58,8 @@ std::string RowText(const pc::DisplaySnapshot& d, int row, bool utf8) {
 
 }  // namespace
 
-HeadlessHost::HeadlessHost() = default;
+HeadlessHost::HeadlessHost()
+    : printers_(std::make_unique<PrinterPorts>([this] { return WhilePrinterBlocked(); })) {}
 
 HeadlessHost::~HeadlessHost() {
   if (!restored_) Restore();
@@ -119,34 +121,23 @@ pc::DosDrive& HeadlessHost::Drive() {
   return *drive_;
 }
 
-pc::PrinterDevice& HeadlessHost::Printer(int port) { return Target(port); }
-
-PrinterTarget& HeadlessHost::Target(int port) {
-  port = std::clamp(port, 1, 3);
-  auto& printer = printers_[static_cast<std::size_t>(port - 1)];
-  if (!printer) printer = MakePrinterPort(port, PrinterTargetFor(port), [this] { return WhilePrinterBlocked(); });
-  return *printer;
-}
+pc::PrinterDevice& HeadlessHost::Printer(int port) { return printers_->Port(port); }
 
 std::string HeadlessHost::NotReadyReason(int port) const {
-  const auto& target = printers_[port == 0 ? 3 : static_cast<std::size_t>(std::clamp(port, 1, 3) - 1)];
-  return target ? target->NotReadyReason() : std::string();
+  const PrinterTarget* target = printers_->Made(port);
+  return target != nullptr ? target->NotReadyReason() : std::string();
 }
 
 std::string HeadlessHost::Malformed(int port) const {
-  const auto& target = printers_[port == 0 ? 3 : static_cast<std::size_t>(std::clamp(port, 1, 3) - 1)];
-  return target ? target->Malformed() : std::string();
+  const PrinterTarget* target = printers_->Made(port);
+  return target != nullptr ? target->Malformed() : std::string();
 }
 
 std::string HeadlessHost::QueueQuestion(int port) const { return DidYouMeanQueue(PrinterTargetFor(port)); }
 
 std::string HeadlessHost::PortTarget(int port) const { return PrinterTargetFor(port); }
 
-pc::PrinterDevice& HeadlessHost::Output(std::string target) {
-  auto& output = printers_[3];
-  output = MakePrinterPort(0, std::move(target), [this] { return WhilePrinterBlocked(); });
-  return *output;
-}
+pc::PrinterDevice& HeadlessHost::Output(std::string target) { return printers_->Output(std::move(target)); }
 
 // The first signal gives the copy in progress up to 1 s to finish; a second one means now,
 // even when the printer takes nothing more.
@@ -167,9 +158,7 @@ bool HeadlessHost::WhilePrinterBlocked() {
 void HeadlessHost::Restore() {
   if (restored_) return;
   restored_ = true;
-  for (auto& printer : printers_) {
-    if (printer) printer->Close();
-  }
+  printers_->CloseAll();
   WriteToStderr(ScreenText());
   WriteExitMessages();
 }

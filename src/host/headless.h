@@ -13,7 +13,7 @@
 
 namespace host {
 
-class PrinterTarget;
+class PrinterPorts;
 
 class HeadlessHost final : public pc::Host {
  public:
@@ -69,11 +69,10 @@ class HeadlessHost final : public pc::Host {
 
  private:
   bool WhilePrinterBlocked();
-  PrinterTarget& Target(int port);
 
   bool restored_ = false;
   std::unique_ptr<pc::DosDrive> drive_;
-  std::array<std::unique_ptr<PrinterTarget>, 4> printers_;  // LPT1..LPT3, the output
+  std::unique_ptr<PrinterPorts> printers_;
   std::function<std::string()> stopReport_;
   std::uint64_t stopSeenMs_ = 0;  // when a blocked printer first saw the stop signal
 };

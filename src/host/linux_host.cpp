@@ -13,8 +13,6 @@
 
 #include "host/os/clock.h"
 #include "host/drive/drive.h"
-#include "host/printers/port_targets.h"
-#include "host/printers/printer.h"
 #include "host/terminal/signals.h"
 #include "pc/exitcodes.h"
 #include "pc/runtime.h"
@@ -58,9 +56,7 @@ LinuxHost::~LinuxHost() {
 
 void LinuxHost::Restore() {
   if (restored_) return;
-  for (auto& printer : printers_) {
-    if (printer) printer->Close();
-  }
+  printers_.CloseAll();
   restored_ = true;
   screen_->Close(pc::Display());
 }
@@ -113,10 +109,7 @@ void LinuxHost::HandleSignals() {
 // Waiting blocks until a key or a signal comes, unless a printer target is open (it is
 // closed after its idle time) or an Esc waits for what may follow it.
 int LinuxHost::WaitLimitMs() const {
-  for (const auto& printer : printers_) {
-    if (printer && printer->WantsTicks()) return keys_.WaitMs(kPrinterTickMs);
-  }
-  return keys_.WaitMs(-1);
+  return keys_.WaitMs(printers_.WantTicks() ? kPrinterTickMs : -1);
 }
 
 void LinuxHost::WaitForKey() {
@@ -177,12 +170,7 @@ pc::DosDrive& LinuxHost::Drive() {
 
 void LinuxHost::AdoptDrive(std::unique_ptr<pc::DosDrive> drive) { drive_ = std::move(drive); }
 
-pc::PrinterDevice& LinuxHost::Printer(int port) {
-  port = std::clamp(port, 1, 3);
-  auto& printer = printers_[static_cast<std::size_t>(port - 1)];
-  if (!printer) printer = MakePrinterPort(port, PrinterTargetFor(port), [this] { return WhilePrinterBlocked(); });
-  return *printer;
-}
+pc::PrinterDevice& LinuxHost::Printer(int port) { return printers_.Port(port); }
 
 // A write waits on a slow target: show the screen (the print status) and take in the keys
 // typed meanwhile. A target that takes nothing would hold them back for good, so the PC is
@@ -199,9 +187,7 @@ void LinuxHost::TickPrinters() {
   std::uint64_t now = MonotonicMilliseconds();
   if (now - lastTickMs_ < static_cast<std::uint64_t>(kPrinterTickMs)) return;
   lastTickMs_ = now;
-  for (auto& printer : printers_) {
-    if (printer) printer->Tick(now);
-  }
+  printers_.Tick(now);
 }
 
 }  // namespace host

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "host/printers/printer_ports.h"
 #include "host/terminal/curses_screen.h"
 #include "host/terminal/key_reader.h"
 #include "pc/dos.h"
@@ -61,7 +62,7 @@ class LinuxHost final : public pc::Host {
   bool inputSignalled_ = false;    // SIGIO tells when the terminal has input
 
   std::unique_ptr<pc::DosDrive> drive_;
-  std::array<std::unique_ptr<pc::PrinterDevice>, 3> printers_;
+  PrinterPorts printers_{[this] { return WhilePrinterBlocked(); }};
 };
 
 }  // namespace host
