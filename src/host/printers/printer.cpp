@@ -4,11 +4,9 @@
 #include <linux/lp.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -23,12 +21,11 @@
 
 #include "host/os/clock.h"
 #include "host/printers/cups_target.h"
+#include "host/printers/pipe_command.h"
 #include "host/os/open_files.h"
 #include "host/printers/status.h"
 #include "host/printers/socket_target.h"
 #include "pc/exitcodes.h"
-
-extern char** environ;
 
 namespace host {
 
@@ -38,23 +35,12 @@ namespace status = printer_status;
 
 constexpr std::uint64_t kIdleCloseMs = 2000;
 
-// What a slow command has not read yet is a few labels at most, so a run that Esc ended is
-// not held up long by bytes still on their way.
-constexpr int kPipeBytes = 4096;
-// How long the end of a job waits for the print command's verdict (and closing at exit for
-// a command to finish) before leaving it to be reaped later.
-constexpr std::uint64_t kCommandEndMs = 5000;
-constexpr int kBlockedPollMs = 50;
+constexpr unsigned kBlockedPollMs = 50;
 // A driver without a poll of its own answers "writable" at once; it is asked again after this.
-constexpr int kRetryMs = 20;
+constexpr unsigned kRetryMs = 20;
 
 // Refused: a target of only blanks, never opened.
 enum class Kind { File, Device, Pipe, Refused };
-
-void PauseMs(int ms) {
-  timespec pause{ms / 1000, static_cast<long>(ms % 1000) * 1'000'000L};
-  nanosleep(&pause, nullptr);
-}
 
 // SIGPIPE is held back while writing, so a reader that has gone makes the write fail
 // (EPIPE) instead of killing the program; the held-back signal is taken away again.
@@ -94,48 +80,6 @@ void IgnoreFileSizeSignal() {
   }
 }
 
-enum class Wait { Ended, TimedOut, GivenUp };
-
-// Waits up to limitMs for the command to end or stop; Ended with its wait status when it
-// did. One that somebody else reaped counts as ended well: nothing is known against it.
-Wait WaitForExit(pid_t pid, int& status, std::uint64_t limitMs, const WhileBlocked& whileBlocked) {
-  const std::uint64_t start = MonotonicMilliseconds();
-  int pause = 1;
-  for (;;) {
-    pid_t done = waitpid(pid, &status, WNOHANG | WUNTRACED);
-    if (done == pid) return Wait::Ended;
-    if (done < 0 && errno != EINTR) {
-      status = 0;
-      return Wait::Ended;
-    }
-    if (MonotonicMilliseconds() - start >= limitMs) return Wait::TimedOut;
-    if (whileBlocked && whileBlocked()) return Wait::GivenUp;
-    PauseMs(pause);
-    pause = std::min(pause * 2, kBlockedPollMs);
-  }
-}
-
-bool Reaped(pid_t pid) {
-  int status = 0;
-  pid_t done = waitpid(pid, &status, WNOHANG);
-  return done == pid || (done < 0 && errno != EINTR);
-}
-
-// Ends a print command and everything it started (its session's process group), stopped
-// or not.
-void EndCommand(pid_t pid) {
-  kill(-pid, SIGTERM);
-  kill(-pid, SIGCONT);
-}
-
-// A command stopped (reading the terminal, or stopped from outside) takes nothing more.
-bool Stopped(pid_t pid) {
-  if (pid <= 0) return false;
-  siginfo_t info{};
-  if (waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WNOHANG | WNOWAIT) != 0) return false;
-  return info.si_pid == pid && info.si_code == CLD_STOPPED;
-}
-
 bool OnlyBlanks(const std::string& target) {
   return target.find_first_not_of(" \t") == std::string::npos;
 }
@@ -169,7 +113,7 @@ class PrinterPort final : public PrinterTarget {
     }
     if (target[0] == '|') {
       kind_ = Kind::Pipe;
-      command_ = target.substr(1);
+      commandText_ = target.substr(1);
       return;
     }
     path_ = std::move(target);
@@ -213,7 +157,7 @@ class PrinterPort final : public PrinterTarget {
     if (code == pc::kPrinterStopped) {
       CancelJob();
     } else if (code != 0) {
-      if (Stopped(child_)) EndCommand(child_);
+      if (command_.Stopped()) command_.End();
       CloseTarget(false);
     }
     return code;
@@ -233,7 +177,7 @@ class PrinterPort final : public PrinterTarget {
     if (!CloseDescriptor() && code == 0) code = ErrorCode();
     if (kind_ == Kind::Pipe) {
       // A command that went away failing is a failed job, not just a closed output.
-      int verdict = CommandVerdict();
+      int verdict = command_.Verdict(whileBlocked_);
       if (code == 0 || (code == pc::kPrinterClosed && verdict != 0)) code = verdict;
     }
     return code;
@@ -244,7 +188,7 @@ class PrinterPort final : public PrinterTarget {
   std::uint64_t Untaken() const override { return untaken_; }
 
   void Tick(std::uint64_t nowMs) override {
-    std::erase_if(lingering_, Reaped);
+    command_.ReapEnded();
     if (fd_ < 0) return;
     if (wroteSinceTick_) {
       wroteSinceTick_ = false;
@@ -254,24 +198,15 @@ class PrinterPort final : public PrinterTarget {
     }
   }
 
-  // The commands still finishing get 5 s in all, not each, then are left to finish alone.
   void Close() override {
     CloseTarget(false);
-    const std::uint64_t end = MonotonicMilliseconds() + kCommandEndMs;
-    for (pid_t pid : lingering_) {
-      int status = 0;
-      std::uint64_t now = MonotonicMilliseconds();
-      if (WaitForExit(pid, status, now < end ? end - now : 0, {}) == Wait::Ended && WIFSTOPPED(status)) {
-        EndCommand(pid);
-      }
-    }
-    lingering_.clear();
+    command_.FinishAll();
   }
 
   // Commands that have their whole job are left to finish it on their own.
   void Cancel() override {
     CancelJob();
-    lingering_.clear();
+    command_.ForgetEarlier();
   }
 
  private:
@@ -339,7 +274,7 @@ class PrinterPort final : public PrinterTarget {
       if (errno == EINTR) continue;
       if (errno != EWOULDBLOCK) break;
       if (whileBlocked_ && whileBlocked_()) return pc::kPrinterStopped;
-      PauseMs(kBlockedPollMs);
+      SleepMilliseconds(kBlockedPollMs);
     }
     locked_ = true;
     return 0;
@@ -391,16 +326,16 @@ class PrinterPort final : public PrinterTarget {
   // failed job (its verdict), any other reader a closed output.
   int ReaderGone() {
     if (kind_ != Kind::Pipe) return pc::kPrinterClosed;
-    int verdict = CommandVerdict();
+    int verdict = command_.Verdict(whileBlocked_);
     return verdict != 0 ? verdict : pc::kPrinterClosed;
   }
 
   // The target takes no bytes for now: keep the screen and the keyboard alive meanwhile.
   int WaitForRoom(int round) {
-    if (Stopped(child_)) return pc::exitcode::kDeviceWriteFault;
+    if (command_.Stopped()) return pc::exitcode::kDeviceWriteFault;
     if (whileBlocked_ && whileBlocked_()) return pc::kPrinterStopped;
     pollfd p{fd_, POLLOUT, 0};
-    if (poll(&p, 1, kBlockedPollMs) != 0 && round > 0) PauseMs(kRetryMs);
+    if (poll(&p, 1, static_cast<int>(kBlockedPollMs)) != 0 && round > 0) SleepMilliseconds(kRetryMs);
     return 0;
   }
 
@@ -413,69 +348,18 @@ class PrinterPort final : public PrinterTarget {
       if (ioctl(fd_, FIONREAD, &unread) != 0 || unread == 0) return 0;
       pollfd p{fd_, 0, 0};
       if (poll(&p, 1, 0) > 0) return pc::kPrinterClosed;  // POLLERR: no reader left
-      if (Stopped(child_)) return ErrorCode();
+      if (command_.Stopped()) return ErrorCode();
       if (whileBlocked_ && whileBlocked_()) return pc::kPrinterStopped;
       poll(&p, 1, pause);
-      pause = std::min(pause * 2, kBlockedPollMs);
+      pause = std::min(pause * 2, static_cast<int>(kBlockedPollMs));
     }
   }
 
-  int CommandVerdict() {
-    pid_t pid = child_;
-    child_ = -1;
-    if (pid <= 0) return 0;
-    int status = 0;
-    if (WaitForExit(pid, status, kCommandEndMs, whileBlocked_) != Wait::Ended) {
-      // Still busy with bytes it has all read: it is left to finish.
-      lingering_.push_back(pid);
-      return 0;
-    }
-    if (WIFSTOPPED(status)) {
-      EndCommand(pid);
-      lingering_.push_back(pid);
-      return pc::exitcode::kDeviceWriteFault;
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : pc::exitcode::kDeviceWriteFault;
-  }
-
-  // Runs the command through the shell with the pipe as its standard input. Its output goes
-  // to /dev/null so that a spooler's messages cannot garble the screen. It gets a session of
-  // its own: it has no controlling terminal, so a password prompt fails instead of stopping
-  // it, keys typed at the terminal do not signal it, and its process group can be ended.
+  // The print command, with the target's descriptor as its standard input.
   bool StartCommand() {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return false;
-    fcntl(fds[1], F_SETPIPE_SZ, kPipeBytes);
-    fcntl(fds[1], F_SETFL, O_NONBLOCK);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t defaults;
-    sigset_t none;
-    sigfillset(&defaults);
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(
-        &attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
-    std::string shell = "sh";
-    std::string flag = "-c";
-    char* argv[] = {shell.data(), flag.data(), command_.data(), nullptr};
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, "/bin/sh", &actions, &attr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    close(fds[0]);
-    if (rc != 0) {
-      close(fds[1]);
-      return false;
-    }
-    child_ = pid;
-    fd_ = fds[1];
+    int fd = command_.Start(commandText_);
+    if (fd < 0) return false;
+    fd_ = fd;
     regular_ = false;
     fifo_ = true;
     jobBytes_ = 0;
@@ -495,30 +379,25 @@ class PrinterPort final : public PrinterTarget {
   // print command is waited for (a while) so that its job is done.
   void CloseTarget(bool waitForCommand) {
     if (fd_ >= 0) CloseDescriptor();
-    if (child_ <= 0) return;
-    pid_t pid = child_;
-    child_ = -1;
-    int status = 0;
-    if (!waitForCommand || WaitForExit(pid, status, kCommandEndMs, {}) != Wait::Ended) lingering_.push_back(pid);
+    command_.Leave(waitForCommand);
   }
 
   // A job given up half-way: a print command is ended before it sees the end of its input,
   // so it cannot print the half it has; what a device or a file took stays there.
   void CancelJob() {
-    if (child_ > 0) EndCommand(child_);
+    command_.End();
     CloseTarget(false);
   }
 
   Kind kind_ = Kind::File;
   PrinterDriver driver_ = PrinterDriver::None;
   std::string path_;
-  std::string command_;
+  std::string commandText_;
   int fd_ = -1;
   bool regular_ = false;
   bool fifo_ = false;
   bool locked_ = false;
-  pid_t child_ = -1;
-  std::vector<pid_t> lingering_;
+  PipeCommand command_;
   bool wroteSinceTick_ = false;
   std::uint64_t lastWriteMs_ = 0;
   std::uint64_t jobBytes_ = 0;  // written into the target since it was opened
