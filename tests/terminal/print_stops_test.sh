@@ -171,6 +171,27 @@ slow_fifo() {
 }
 t_check "Ctrl-C on a slow FIFO: 130 within 1 s, counting what the reader took" slow_fifo
 
+# The progress bar on a terminal, while a FIFO takes the run at 20 KB/s: it moves several
+# times in 2 s, in which less than 64 KB go.
+bar_moves() {
+  local fifo="$T_DIR/bar.fifo" reader shown=() i
+  mkfifo "$fifo"
+  perl -MFcntl -e 'sysopen(my $f, $ARGV[0], O_RDONLY | O_NONBLOCK) or die; fcntl($f, F_SETFL, 0); my ($n, $b);
+    select(undef, undef, undef, 0.01) until ($n = sysread($f, $b, 1000));
+    select(undef, undef, undef, 0.05) while ($n = sysread($f, $b, 1000));' "$fifo" &
+  reader=$!
+  PIDS+=("$reader")
+  t_start bar 80 25 "$WORK" "STIKR_LPT1=$fifo" "XDG_CONFIG_HOME=$T_DIR/none" -- --print --copies 50 MANY.LBL
+  t_wait_text bar " copies, " 3000 || { t_show bar; return 1; }
+  for i in 1 2 3 4 5; do
+    shown+=("$(t_capture bar | grep -o '[0-9]*/10000 copies')")
+    sleep 0.5
+  done
+  kill "$reader" 2>/dev/null
+  [ "$(printf '%s\n' "${shown[@]}" | sort -u | wc -l)" -ge 3 ] || { echo "  the bar showed: ${shown[*]}"; t_show bar; return 1; }
+}
+t_check "the progress bar moves with the copies on a slow printer" bar_moves
+
 closed_output() {
   (cd "$WORK" && env -i PATH="$PATH" HOME="$T_DIR" XDG_CONFIG_HOME="$T_DIR/none" \
     "$T_BINARY" --print --copies 999 --output - LONG.LBL 2>"$T_DIR/err" | head -c 10 >/dev/null; exit "${PIPESTATUS[0]}")
