@@ -152,7 +152,7 @@ slow_fifo() {
   local fifo="$T_DIR/slow.fifo" copies reader
   mkfifo "$fifo"
   # Opened without waiting, so that the pipe is made small before any writer comes.
-  perl -MFcntl -e 'sysopen(my $f, $ARGV[0], O_RDONLY | O_NONBLOCK) or die; fcntl($f, 1031, 4096) or die;
+  perl -MFcntl -e 'alarm 30; sysopen(my $f, $ARGV[0], O_RDONLY | O_NONBLOCK) or die; fcntl($f, 1031, 4096) or die;
     fcntl($f, F_SETFL, 0); open(my $o, ">", $ARGV[1]) or die; binmode $o; $| = 1; my ($n, $b);
     select(undef, undef, undef, 0.01) until ($n = sysread($f, $b, 100));
     do { syswrite($o, $b, $n); select(undef, undef, undef, 0.05) } while ($n = sysread($f, $b, 100));' \
@@ -176,7 +176,7 @@ t_check "Ctrl-C on a slow FIFO: 130 within 1 s, counting what the reader took" s
 bar_moves() {
   local fifo="$T_DIR/bar.fifo" reader shown=() i
   mkfifo "$fifo"
-  perl -MFcntl -e 'sysopen(my $f, $ARGV[0], O_RDONLY | O_NONBLOCK) or die; fcntl($f, F_SETFL, 0); my ($n, $b);
+  perl -MFcntl -e 'alarm 30; sysopen(my $f, $ARGV[0], O_RDONLY | O_NONBLOCK) or die; fcntl($f, F_SETFL, 0); my ($n, $b);
     select(undef, undef, undef, 0.01) until ($n = sysread($f, $b, 1000));
     select(undef, undef, undef, 0.05) while ($n = sysread($f, $b, 1000));' "$fifo" &
   reader=$!
