@@ -24,6 +24,7 @@
 
 #include "host/printers/port_targets.h"
 #include "host/printers/printer.h"
+#include "host/printers/printer_ports.h"
 #include "printer_fixture.h"
 
 namespace {
@@ -465,6 +466,43 @@ TEST(PrinterPort, FileSizeLimitGivesTheDiskWriteError) {
   ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 101);
   EXPECT_EQ(Slurp(out).size(), 1000u) << "what fitted is there";
+}
+
+}  // namespace
+
+namespace {
+
+// The ports of a host: each made once, at its first use, over its own target; an output in
+// place of them replaces the one before; all are closed together.
+TEST(PrinterPorts, EachPortIsMadeOnceAndTheOutputIsReplaced) {
+  TempDir dir;
+  std::string lpt2 = dir / "lpt2.prn";
+  const char* old = std::getenv("STIKR_LPT2");
+  std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+  ASSERT_EQ(setenv("STIKR_LPT2", lpt2.c_str(), 1), 0);
+  int blocked = 0;
+  host::PrinterPorts ports([&] {
+    ++blocked;
+    return false;
+  });
+  EXPECT_EQ(ports.Made(2), nullptr);
+  host::PrinterTarget& two = ports.Port(2);
+  EXPECT_EQ(&ports.Port(2), &two);
+  EXPECT_EQ(ports.Made(2), &two);
+  EXPECT_EQ(&ports.Port(9), &ports.Port(3)) << "a port number is clamped to 1..3";
+  std::uint8_t byte = 'x';
+  ASSERT_EQ(two.Write(&byte, 1), 0);
+  EXPECT_TRUE(ports.WantTicks()) << "an open target wants its ticks";
+  host::PrinterTarget& first = ports.Output(dir / "a.prn");
+  EXPECT_EQ(ports.Made(0), &first);
+  ASSERT_EQ(ports.Output(dir / "b.prn").Write(&byte, 1), 0);
+  ports.CloseAll();
+  EXPECT_FALSE(ports.WantTicks());
+  EXPECT_EQ(Slurp(lpt2), "x");
+  EXPECT_EQ(Slurp(dir / "b.prn"), "x");
+  EXPECT_FALSE(Exists(dir / "a.prn"));
+  if (saved) setenv("STIKR_LPT2", saved->c_str(), 1);
+  else unsetenv("STIKR_LPT2");
 }
 
 }  // namespace
