@@ -323,30 +323,15 @@ void CursesScreen::Draw(const pc::DisplaySnapshot& d, bool force) {
     DrawTooSmallNotice();
     return;
   }
-  if (d.rows != shownRows_ || d.columns != shownColumns_ || d.monochrome != monochrome_ ||
-      shown_.empty()) {
-    shown_.assign(static_cast<std::size_t>(d.rows * d.columns), 0);
-    shownRows_ = d.rows;
-    shownColumns_ = d.columns;
-    monochrome_ = d.monochrome;
-    force = true;
-  }
-  int rows = std::min(d.rows, LINES);
-  int columns = std::min(d.columns, COLS);
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < columns; ++c) {
-      std::size_t i = static_cast<std::size_t>(r * d.columns + c);
-      auto cell = static_cast<std::uint16_t>(d.cells[i * 2] | d.cells[i * 2 + 1] << 8);
-      if (!force && shown_[i] == cell) continue;
-      DrawCell(r, c, d.cells[i * 2], d.cells[i * 2 + 1]);
-      shown_[i] = cell;
-    }
-  }
+  shown_.Update(d, LINES, COLS, force,
+                [this](int row, int column, std::uint8_t character, std::uint8_t attribute) {
+                  DrawCell(row, column, character, attribute);
+                });
   PlaceCursor(d);
 }
 
 void CursesScreen::DrawCell(int row, int column, std::uint8_t character, std::uint8_t attribute) {
-  CellStyle s = StyleFor(attribute, monochrome_, colours_, background_);
+  CellStyle s = StyleFor(attribute, shown_.Monochrome(), colours_, background_);
   attr_t attrs = A_NORMAL;
   if (s.bold) attrs |= A_BOLD;
   if (s.blink) attrs |= A_BLINK;
@@ -433,7 +418,7 @@ void CursesScreen::Resize(const pc::DisplaySnapshot& display) {
   tooSmall_ = COLS < kMinColumns || LINES < kMinRows;
   werase(stdscr);
   clearok(curscr, TRUE);
-  shown_.clear();
+  shown_.Forget();
   cursorVisibility_ = -1;
   Draw(display, true);
 }

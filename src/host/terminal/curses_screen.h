@@ -14,6 +14,7 @@
 #include <termios.h>
 
 #include "host/terminal/looks.h"
+#include "host/terminal/shown_cells.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -77,7 +78,6 @@ class CursesScreen {
   struct termios savedModes_ {};
   bool haveSavedModes_ = false;
   bool closed_ = false;
-  bool monochrome_ = false;
   bool utf8_ = true;
   int colours_ = 0;
   Background background_ = Background::Black;
@@ -90,9 +90,7 @@ class CursesScreen {
   std::string keypadModeOn_;      // sent where the description's smkx lacks it
   std::string keypadModeOff_;
 
-  std::vector<std::uint16_t> shown_;  // character and attribute of each cell on the terminal
-  int shownRows_ = 0;
-  int shownColumns_ = 0;
+  ShownCells shown_;  // what the terminal shows of the page
   int cursorVisibility_ = -1;  // shape shown: 0 hidden, 1 underline, 2 block
   int cursorStyle_ = -1;       // shape last sent with Ss
   std::array<std::array<short, 8>, 16> pairs_{};  // colour pair of foreground, background
