@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
   if (options.command == cli::Command::Version) return Answers(cli::kVersionText) ? kSuccess : kRefused;
   // A captured run is drawn from its bytes alone: no printer, drive or label file.
   if (options.command == cli::Command::Render) return cli::RunRenderCommand(options);
-  if (!ConfigUsable()) return host::kConfigErrorExit;
+  if (!ConfigUsable()) return pc::exitcode::kConfigUnusable;
   if (options.command == cli::Command::Ports) {
     host::ListPorts(stdout);
     return std::fflush(stdout) == 0 ? kSuccess : kRefused;

@@ -133,7 +133,7 @@ void LocateLabelFile() {
   if (code == 0) {
     locatedName = name;
     labelfile::labelFileName = name;
-  } else if (code == windows::kPickAborted) {
+  } else if (code == pc::exitcode::kNoFileSelected) {
     reports::ReportSelectionFailure(message);
   } else {
     reports::ReportFileNotFound(spec);

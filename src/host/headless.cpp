@@ -21,7 +21,6 @@ namespace host {
 
 namespace {
 
-constexpr int kNoKeyboard = pc::exitcode::kRefused;
 
 volatile std::sig_atomic_t stopSignal = 0;
 volatile std::sig_atomic_t stopSignals = 0;
@@ -90,7 +89,7 @@ std::string HeadlessHost::ScreenText() const {
 
 void HeadlessHost::WaitForKey() {
   WriteToStderr("stikr: a key was wanted, but there is no keyboard here\n");
-  pc::Halt(kNoKeyboard);
+  pc::Halt(pc::exitcode::kRefused);
 }
 
 void HeadlessHost::SleepMs(unsigned ms) { SleepMilliseconds(ms); }

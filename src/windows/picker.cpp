@@ -161,7 +161,7 @@ int PickFromLists(pc::String mask, const PickerColourTable& colours, pc::String&
     if (!ShowList(mask, colours, cur, key)) return kPickNoMemory;
     if (key == kEscKey) {
       name.clear();
-      return kPickAborted;
+      return pc::exitcode::kNoFileSelected;
     }
     const EntryName& entry = entryTable[cur - 1];
     if (!entry.empty() && entry.back() == '\\') {

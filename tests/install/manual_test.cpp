@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, ManualEnd, ::testing::ValuesIn(kEnds),
 // a configuration file that cannot be used, before the screen; and those of the command
 // line's own work, run for real in tests/cli: no such label, no label with the text, a
 // printer not ready, a print run stopped by SIGINT.
-const std::set<int> kOutsideEnds = {1,   128 + SIGHUP, 128 + SIGTERM, 100, 101, host::kConfigErrorExit,
+const std::set<int> kOutsideEnds = {1,   128 + SIGHUP, 128 + SIGTERM, 100, 101, pc::exitcode::kConfigUnusable,
                                     6,   7,            8,             128 + SIGINT};
 
 TEST(Manual, EndsOutsideTheScriptedPcAreDocumented) {
