@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "pc/ascii.h"
+#include "pc/control_bytes.h"
 #include "pc/machine.h"
 #include "pc/state.h"
 #include "screen/keyboard.h"
@@ -20,7 +21,6 @@ pc::InitialState consoleReset(consoleState);
 
 using pc::kBiosDataSegment;
 
-constexpr std::uint8_t kBel = 0x07, kBs = 0x08, kLf = 0x0A, kCr = 0x0D, kEsc = 0x1B;
 constexpr std::uint16_t kCgaStatusPort = 0x3DA;
 
 bool IsTextMode(std::uint8_t mode) { return mode <= 3 || mode == 7; }
@@ -237,7 +237,7 @@ void Bell() {
   NoSound();
 }
 
-constexpr std::uint32_t kControlMask = (1u << kBel) | (1u << kBs) | (1u << kLf) | (1u << kCr);
+constexpr std::uint32_t kControlMask = (1u << pc::control::kBel) | (1u << pc::control::kBs) | (1u << pc::control::kLf) | (1u << pc::control::kCr);
 bool IsControl(std::uint8_t ch) { return ch < 32 && ((kControlMask >> ch) & 1u) != 0; }
 
 // A run of glyphs: as many as fit go into the cursor's row at once.
@@ -264,16 +264,16 @@ void PutGlyphs(Console& c, const std::uint8_t* text, std::size_t count) {
 
 void Put(Console& c, std::uint8_t ch) {
   switch (ch) {
-    case kBel:
+    case pc::control::kBel:
       Bell();
       break;
-    case kBs:
+    case pc::control::kBs:
       if (c.x > consoleState.windowLeft) --c.x;
       break;
-    case kLf:
+    case pc::control::kLf:
       LineFeed(c);
       break;
-    case kCr:
+    case pc::control::kCr:
       c.x = consoleState.windowLeft;
       break;
     default:
@@ -472,8 +472,8 @@ void WriteRuns(std::span<const TextRun> runs) {
     consoleState.textAttribute = run.attribute;
     if (!PutRowOfGlyphs(c, run.text)) PutText(c, run.text);
     if (run.lineEnd) {
-      Put(c, kCr);
-      Put(c, kLf);
+      Put(c, pc::control::kCr);
+      Put(c, pc::control::kLf);
     }
     if (c.x != biosX || c.y != biosY) {
       moved = true;
@@ -498,8 +498,8 @@ void WriteLn() { Write("\r\n"); }
 void WriteLn(std::string_view text) {
   Console c = Open();
   PutText(c, text);
-  Put(c, kCr);
-  Put(c, kLf);
+  Put(c, pc::control::kCr);
+  Put(c, pc::control::kLf);
   Close(c);
 }
 
@@ -513,11 +513,11 @@ bool ReadEchoedLine(pc::String& line, std::size_t maxLength, bool escCancels) {
     std::uint8_t ch = ConsoleReadChar();
     if (ch == 0) {
       ConsoleReadChar();  // the scan code of a key without a character
-    } else if (ch == kCr) {
+    } else if (ch == pc::control::kCr) {
       break;
-    } else if (ch == kEsc && escCancels) {
+    } else if (ch == pc::control::kEsc && escCancels) {
       return false;
-    } else if (ch == kBs) {
+    } else if (ch == pc::control::kBs) {
       if (!line.empty()) {
         line.pop_back();
         EchoErase();

@@ -4,12 +4,12 @@
 #include <array>
 
 #include "host/terminal/cp437.h"
+#include "pc/control_bytes.h"
 
 namespace host {
 
 namespace {
 
-constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::uint16_t kEscKey = 0x011B;
 // A sequence that runs on longer than this without its final byte is garbage: its first
 // kMaxSequence bytes are dropped, whatever follows is decoded afresh. Only the first
@@ -286,7 +286,7 @@ DecodedKey DecodeEscape(std::span<const std::uint8_t> b, bool timedOut, const De
   std::uint8_t next = b[1];
   if (next == '[') return DecodeCsi(b, timedOut, options);
   if (next == 'O') return DecodeSs3(b, timedOut, options);
-  if (next == kEsc || next >= 0x80) return Make(kEscKey, 1);
+  if (next == pc::control::kEsc || next >= 0x80) return Make(kEscKey, 1);
   std::uint16_t alt = AltForAscii(next, options);
   if (alt == 0) return Make(kEscKey, 1);
   return Make(alt, 2);
@@ -349,7 +349,7 @@ DecodedKey DecodeKey(std::span<const std::uint8_t> bytes, bool timedOut,
                      const DecoderOptions& options) {
   if (bytes.empty()) return NeedMore();
   std::uint8_t first = bytes[0];
-  if (first == kEsc) return DecodeEscape(bytes, timedOut, options);
+  if (first == pc::control::kEsc) return DecodeEscape(bytes, timedOut, options);
   if (first >= 0x80) return options.utf8 ? DecodeUtf8(bytes, timedOut) : DecodeEightBit(first, options);
   return Make(KeyForAscii(first, options), 1);
 }
