@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "pc/control_bytes.h"
 #include "pc/cp437.h"
 
 #if defined(__SSE2__)
@@ -15,8 +16,6 @@ namespace labelfile {
 
 namespace {
 
-constexpr std::uint8_t kCarriageReturn = 0x0D;
-constexpr std::uint8_t kLineFeed = 0x0A;
 constexpr std::uint8_t kEndOfFile = 0x1A;
 constexpr std::uint8_t kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
 // A UTF-8 character takes at most four bytes.
@@ -25,7 +24,7 @@ constexpr std::size_t kMaxLineBytes = 4 * MaxLineLength;
 using Reading = LinesMark;
 Reading reading;
 
-bool IsLineStop(std::uint8_t c) { return c == kCarriageReturn || c == kLineFeed || c == kEndOfFile; }
+bool IsLineStop(std::uint8_t c) { return c == pc::control::kCr || c == pc::control::kLf || c == kEndOfFile; }
 
 // Marks every zero byte of x with its high bit; exact for the lowest zero byte.
 constexpr std::uint64_t ZeroBytes(std::uint64_t x) {
@@ -43,8 +42,8 @@ struct PieceSeen {
 [[gnu::always_inline]] inline const std::uint8_t* FindLineStop(const std::uint8_t* from, const std::uint8_t* to,
                                                                 PieceSeen& seen) {
 #if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8(static_cast<char>(kCarriageReturn));
-  const __m128i lf = _mm_set1_epi8(static_cast<char>(kLineFeed));
+  const __m128i cr = _mm_set1_epi8(static_cast<char>(pc::control::kCr));
+  const __m128i lf = _mm_set1_epi8(static_cast<char>(pc::control::kLf));
   const __m128i eof = _mm_set1_epi8(static_cast<char>(kEndOfFile));
   const __m128i bang = _mm_set1_epi8('!');
   while (to - from >= 16) {
@@ -103,7 +102,7 @@ bool NextByteIs(pc::TextFile& file, std::uint8_t c) {
   std::uint8_t end = *stop;
   if (end == kEndOfFile) return;
   ++file.position;
-  if (end == kCarriageReturn && NextByteIs(file, kLineFeed)) ++file.position;
+  if (end == pc::control::kCr && NextByteIs(file, pc::control::kLf)) ++file.position;
 }
 
 // Hands the bytes of the next line to `take`, piece by piece (with what a scan of the piece

@@ -32,7 +32,6 @@ namespace {
 
 constexpr char kMetaSendsEscapeOn[] = "\x1b[?1036h";
 constexpr char kMetaSendsEscapeOff[] = "\x1b[?1036l";
-constexpr std::uint8_t kNormalAttribute = 0x07;
 
 // Line drawing of a terminal that is not spoken to in UTF-8: the terminal's own line-drawing
 // set where its description has the character, else the ASCII stand-in (curses' own

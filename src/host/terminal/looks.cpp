@@ -46,7 +46,6 @@ int LastVisibleColumn(const pc::DisplaySnapshot& d, int row, int colours, Backgr
   return -1;
 }
 
-constexpr std::uint8_t kNormalAttribute = 0x07;
 
 }  // namespace
 

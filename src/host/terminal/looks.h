@@ -15,6 +15,8 @@ namespace host {
 
 constexpr int kMinColumns = 80;
 constexpr int kMinRows = 25;
+// The PC's normal text attribute: grey on black.
+constexpr std::uint8_t kNormalAttribute = 0x07;
 
 // How one PC text attribute looks on the terminal.
 struct CellStyle {
