@@ -14,7 +14,7 @@ packages=(
   build-essential cmake pkg-config libncurses-dev libcups2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   tmux groff-base man-db locales strace cups-daemon cups-client
-  libcairo2-dev fontconfig fonts-dejavu-core poppler-utils
+  libcairo2-dev fontconfig fonts-dejavu-core poppler-utils python3
 )
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
