@@ -11,6 +11,7 @@
 #include "host/drive/drive.h"
 #include "host/os/clock.h"
 #include "host/os/write_all.h"
+#include "host/printers/port_targets.h"
 #include "host/printers/printer.h"
 #include "host/terminal/looks.h"
 #include "pc/exitcodes.h"

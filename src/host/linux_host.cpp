@@ -13,6 +13,7 @@
 
 #include "host/drive/drive.h"
 #include "host/os/clock.h"
+#include "host/printers/port_targets.h"
 #include "host/printers/printer.h"
 #include "host/terminal/signals.h"
 #include "pc/exitcodes.h"

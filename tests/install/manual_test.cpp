@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/printers/port_targets.h"
 #include "host/printers/printer.h"
 #include "host/settings/config.h"
 #include "labelfile/commands.h"

@@ -17,10 +17,10 @@
 
 #include "host/os/write_all.h"
 #include "host/settings/config.h"
-#include "host/terminal/cp437.h"
 #include "host/terminal/line_feeds.h"
 #include "host/terminal/looks.h"
 #include "host/terminal/signals.h"
+#include "pc/cp437.h"
 
 namespace host {
 
@@ -342,7 +342,7 @@ void CursesScreen::DrawCell(int row, int column, std::uint8_t character, std::ui
     mvwaddch(stdscr, row, column, ch | attrs | static_cast<chtype>(COLOR_PAIR(pair)));
     return;
   }
-  wchar_t text[2] = {s.invisible ? L' ' : static_cast<wchar_t>(Cp437Glyph(character)), L'\0'};
+  wchar_t text[2] = {s.invisible ? L' ' : static_cast<wchar_t>(pc::Cp437Glyph(character)), L'\0'};
   cchar_t cell{};
   setcchar(&cell, text, attrs, static_cast<short>(pair), nullptr);
   // The bottom right cell reports an error because the cursor cannot move on; it is drawn.

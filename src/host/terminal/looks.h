@@ -41,6 +41,11 @@ int AnsiColour(int pcColour);
 CellStyle StyleFor(std::uint8_t attribute, bool monochrome, int colours,
                    Background background = Background::Black);
 
+// The nearest printable ASCII character to the glyph of a byte, for a terminal that is not
+// spoken to in UTF-8: letters without their accents, arrows as ^ v < >, lines as - = |,
+// corners and crossings as +, shades and blocks as #.
+char Cp437AsciiStandIn(std::uint8_t byte);
+
 // The text of a glyph: UTF-8 when the terminal takes it, else an ASCII stand-in.
 std::string GlyphText(std::uint8_t byte, bool utf8);
 

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "host/printers/port_targets.h"
 #include "host/printers/printer.h"
 #include "printer_fixture.h"
 
