@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
   if (options.command == cli::Command::Preview) return cli::RunPreviewCommand(options);
   std::unique_ptr<pc::DosDrive> drive;
   if (options.startLabel != 0 || options.hasFind) {
-    if (int code = cli::SeekStartLabel(options, drive); code != 0) return code;
+    if (int code = cli::SeekLabelOfOptions(options, drive); code != 0) return code;
   }
   return RunProgram(options.files, std::move(drive));
 }

@@ -10,7 +10,7 @@
 
 namespace cli {
 
-int SeekStartLabel(const Options& options, std::unique_ptr<pc::DosDrive>& drive) {
+int SeekLabelOfOptions(const Options& options, std::unique_ptr<pc::DosDrive>& drive) {
   host::HeadlessHost& host = StartHeadless();
   OpenNamedLabelFile(options.files[0]);
   app::StartLabel target;
