@@ -64,6 +64,8 @@ std::uint16_t ShownSegment(bool mono) {
   return static_cast<std::uint16_t>(0xB800 + pc::ReadWord(kBiosDataSegment, pc::kBdaPageOffset) / 16);
 }
 
+// The console as output finds it: the shown page of video memory, and the cursor kept within
+// the window.
 Console Open() {
   Console c{};
   bool mono = BiosMode() == 7;
@@ -262,6 +264,8 @@ void PutGlyphs(Console& c, const std::uint8_t* text, std::size_t count) {
   }
 }
 
+// One byte of output: bell, backspace, line feed and carriage return act, every other byte
+// is a glyph.
 void Put(Console& c, std::uint8_t ch) {
   switch (ch) {
     case pc::control::kBel:
@@ -345,6 +349,7 @@ std::size_t GlyphRunEnd(const std::uint8_t* bytes, std::size_t from, std::size_t
   return i;
 }
 
+// A text as output: its runs of glyphs in one go each, the control bytes between them acted on.
 void PutText(Console& c, std::string_view text) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   std::size_t i = 0;

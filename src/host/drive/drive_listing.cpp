@@ -71,6 +71,7 @@ std::uint32_t SpellingCount(std::string_view capitals) {
   return std::uint32_t{1} << letters;
 }
 
+// The spelling `number` of a name in capitals: its bits, highest first, make the letters small.
 DosName Spelling(std::string_view capitals, std::uint32_t number) {
   std::uint32_t bit = SpellingCount(capitals) >> 1;
   DosName spelling;

@@ -112,6 +112,8 @@ std::string CursesScreen::Capability(const char* name) const {
   return value;
 }
 
+// Opens /dev/tty and curses on it, refusing a terminal without TERM, without cursor
+// addressing or smaller than 80 x 25 (with everything put back as it was).
 bool CursesScreen::Start(std::string& error) {
   tty_ = std::fopen("/dev/tty", "r+e");
   if (tty_ == nullptr || !isatty(fileno(tty_))) {
@@ -156,6 +158,8 @@ bool CursesScreen::Start(std::string& error) {
   return true;
 }
 
+// The terminal as the program uses it: its character set, colours and capabilities read, raw
+// input with Ctrl+C as a key, and each update sent in one write.
 void CursesScreen::SetTerminalModes() {
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   if (WantsColours() && has_colors() && start_color() == OK)

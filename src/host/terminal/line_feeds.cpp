@@ -30,6 +30,8 @@ struct Csi {
   std::size_t length = 0;
 };
 
+// The control sequence that starts with ESC [ at `at`: its marker, numbers, final byte and
+// length.
 Csi ReadCsi(std::string_view text, std::size_t at) {
   Csi csi;
   std::size_t i = at + 2;

@@ -22,6 +22,7 @@ constexpr char kHighStandIns[] =
     "=+><||/~o..vn2# ";  // F0h
 static_assert(sizeof kLowStandIns == 0x20 + 1 && sizeof kHighStandIns == 0x81 + 1);
 
+// The SGR sequence that sets a style from the normal one.
 std::string Sgr(const CellStyle& s) {
   std::string out = "\x1b[0";
   if (s.bold) out += ";1";
