@@ -4,7 +4,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "labelfile/reader.h"
+#include "labelfile/label_file.h"
 #include "labelfile/text.h"
 #include "pc/control_bytes.h"
 #include "pc/escp.h"

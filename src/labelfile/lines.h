@@ -14,7 +14,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "labelfile/reader.h"
+#include "labelfile/label_file.h"
 #include "pc/cp437.h"
 #include "pc/dos.h"
 #include "pc/shortstring.h"
