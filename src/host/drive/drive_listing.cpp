@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "host/drive/drive_names.h"
+#include "host/os/clock.h"
 #include "pc/ascii.h"
 #include "pc/cp437.h"
 #include "pc/dos.h"
@@ -350,8 +351,7 @@ Listing& ListingCache::Get(const std::string& hostDir) {
   if (listings_.size() > kMaxDirectories && listings_.count(hostDir) == 0) {
     listings_.clear();  // a walk through many directories; start afresh
   }
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
+  timespec now = WallClockNow();
   struct stat st {};
   int statError = stat(hostDir.c_str(), &st) == 0 ? 0 : errno;
   std::shared_ptr<Listing>& slot = listings_[hostDir];

@@ -22,9 +22,14 @@ pc::DateTime LocalDateTimeAt(std::time_t seconds, long nanoseconds) {
   return now;
 }
 
-pc::DateTime LocalDateTime() {
+timespec WallClockNow() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
+  return ts;
+}
+
+pc::DateTime LocalDateTime() {
+  timespec ts = WallClockNow();
   return LocalDateTimeAt(ts.tv_sec, ts.tv_nsec);
 }
 

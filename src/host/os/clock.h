@@ -9,6 +9,8 @@
 
 namespace host {
 
+// Now on the system's real-time clock, the one that file times are kept in.
+timespec WallClockNow();
 // Now, in the local time zone (TZ), as DOS get date and get time report it.
 pc::DateTime LocalDateTime();
 // The same for a given moment (seconds since 1970, nanoseconds within the second).
