@@ -211,8 +211,10 @@ LineStart ReadLine(Line& line) {
   const std::uint8_t* stop = FindLineStop(start, start + available, seen);
   if (stop != start + available && (!seen.high || reading.charset == pc::TextCharset::Cp437)) {
     line.assign(start, static_cast<std::size_t>(stop - start));
+    // Passing the line end may load the next block over the line's bytes.
+    std::uint8_t first = stop != start ? *start : std::uint8_t{0};
     PassLineEnd(file, stop);
-    return {stop != start ? *start : std::uint8_t{0}, seen.bang};
+    return {first, seen.bang};
   }
   if (reading.charset == pc::TextCharset::Cp437) {
     bool bang = false;
