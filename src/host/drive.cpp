@@ -211,6 +211,17 @@ class LinuxDrive final : public pc::DosDrive {
     }
   }
 
+  int Stamp(int handle, pc::FileStamp& stamp) override {
+    int fd = FdOf(handle);
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0) return pc::kDosInvalidHandle;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = static_cast<std::uint64_t>(st.st_size);
+    stamp.changedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return pc::kDosOk;
+  }
+
   void Close(int handle) override {
     int fd = FdOf(handle);
     if (fd < 0) return;

@@ -157,6 +157,10 @@ void CloseTextFile(TextFile& file) {
   file.atPhysicalEnd = false;
 }
 
+bool TextFileStamp(const TextFile& file, FileStamp& stamp) {
+  return file.open && CurrentHost().Drive().Stamp(file.handle, stamp) == kDosOk;
+}
+
 // ---- Text output on a printer device.
 
 int OpenTextOutput(TextOutput& output, const String& deviceName) {
