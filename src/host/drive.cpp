@@ -19,6 +19,7 @@
 #include "host/drive_names.h"
 #include "host/job_title.h"
 #include "host/open_files.h"
+#include "host/read_blocks.h"
 #include "pc/ascii.h"
 #include "pc/cp437.h"
 
@@ -201,14 +202,8 @@ class LinuxDrive final : public pc::DosDrive {
     got = 0;
     int fd = FdOf(handle);
     if (fd < 0) return pc::kDosInvalidHandle;
-    for (;;) {
-      ssize_t n = read(fd, buffer, size);
-      if (n >= 0) {
-        got = static_cast<std::size_t>(n);
-        return pc::kDosOk;
-      }
-      if (errno != EINTR) return pc::kDosReadFault;
-    }
+    BlockReader& blocks = blocks_[static_cast<std::size_t>(handle - kFirstHandle)];
+    return blocks.Read(fd, buffer, size, got) ? pc::kDosOk : pc::kDosReadFault;
   }
 
   int Stamp(int handle, pc::FileStamp& stamp) override {
@@ -228,6 +223,7 @@ class LinuxDrive final : public pc::DosDrive {
     ForgetOpenForReading(fd);
     close(fd);
     handles_[static_cast<std::size_t>(handle - kFirstHandle)] = -1;
+    blocks_[static_cast<std::size_t>(handle - kFirstHandle)] = BlockReader();
   }
 
  private:
@@ -248,7 +244,10 @@ class LinuxDrive final : public pc::DosDrive {
 
   int AddHandle(int fd) {
     auto free = std::find(handles_.begin(), handles_.end(), -1);
-    if (free == handles_.end()) free = handles_.insert(handles_.end(), -1);
+    if (free == handles_.end()) {
+      free = handles_.insert(handles_.end(), -1);
+      blocks_.emplace_back();
+    }
     *free = fd;
     return kFirstHandle + static_cast<int>(free - handles_.begin());
   }
@@ -329,6 +328,7 @@ class LinuxDrive final : public pc::DosDrive {
   Search search_;  // the one search in progress
   std::uint32_t searchId_ = 0;
   std::vector<int> handles_;
+  std::vector<BlockReader> blocks_;  // beside handles_, the reading of each
   mutable ListingCache listings_;
 };
 
