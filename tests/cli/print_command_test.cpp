@@ -291,9 +291,9 @@ TEST_F(PrintCommand, ALongRunIsEveryCopyWholeAndInOrder) {
 }
 
 // The label file cut short while it is printed: the run sees that the second reading found
-// fewer labels than the first, says so and ends with code 9. The output is a pipe that is
+// fewer labels than the first, says so and ends with code 11. The output is a pipe that is
 // not read until the file has been cut, so the run is sure to be under way by then.
-TEST_F(PrintCommand, ALabelFileCutShortWhileItIsPrintedEndsTheRunWithCode9) {
+TEST_F(PrintCommand, ALabelFileCutShortWhileItIsPrintedEndsTheRunWithCode11) {
   std::string file;
   for (int i = 1; i <= 20000; ++i) file += "Label " + std::to_string(i) + "\r\n\r\n";
   Write("T.LBL", file);
@@ -310,7 +310,7 @@ TEST_F(PrintCommand, ALabelFileCutShortWhileItIsPrintedEndsTheRunWithCode9) {
   for (std::size_t n; (n = fread(chunk, 1, sizeof chunk, out)) > 0;) printed.append(chunk, n);
   int status = pclose(out);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 9);
+  EXPECT_EQ(WEXITSTATUS(status), 11);
   std::string err = ReadFile(Path("stderr"));
   EXPECT_EQ(err.rfind("stikr: T.LBL changed while it was read (20000 labels were counted): printed ", 0), 0u) << err;
   EXPECT_NE(err.find(" of 20000, "), std::string::npos) << err;

@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, ManualEnd, ::testing::ValuesIn(kEnds),
 // printer not ready, a label file that changed while it was printed, a print run stopped by
 // SIGINT.
 const std::set<int> kOutsideEnds = {1, 128 + SIGHUP, 128 + SIGTERM, 100, 101,         host::kConfigErrorExit,
-                                    6, 7,            8,             9,   128 + SIGINT};
+                                    6, 7,            8,             11,  128 + SIGINT};
 
 TEST(Manual, EndsOutsideTheScriptedPcAreDocumented) {
   std::set<int> documented = DocumentedExitCodes();
