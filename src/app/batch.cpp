@@ -73,19 +73,15 @@ bool Ready(pc::PrinterDevice& printer) {
   return pc::PrinterStatusReady(printer.Status());
 }
 
-// The open label file's stamp; all alike where the drive cannot tell, so that only a count
-// that falls short shows a change then.
-pc::FileStamp LabelFileStamp() {
-  pc::FileStamp stamp;
-  if (!pc::TextFileStamp(labelfile::labelFile, stamp)) stamp = {};
-  return stamp;
-}
+// The open label file's version figure (0 for all where the drive cannot tell, so that only
+// a count that falls short shows a change then).
+std::uint64_t LabelFileVersion() { return pc::TextFileVersion(labelfile::labelFile); }
 
 // The first reading: every command of the file is carried out once (a bad one ends the
-// program here), and the labels are counted. `stamp` is the file's as the reading began.
-std::uint32_t CountLabels(const pc::String& fileName, pc::FileStamp& stamp) {
+// program here), and the labels are counted. `version` is the file's as the reading began.
+std::uint32_t CountLabels(const pc::String& fileName, std::uint64_t& version) {
   labelfile::OpenLabelFile(fileName);
-  stamp = LabelFileStamp();
+  version = LabelFileVersion();
   std::uint32_t count = 0;
   while (!labelfile::AtEndOfLabelFile()) {
     if (labelfile::PassNextLabel()) ++count;
@@ -97,11 +93,11 @@ std::uint32_t CountLabels(const pc::String& fileName, pc::FileStamp& stamp) {
 // The second reading: the chosen labels, each with its copies, up to the last one chosen.
 // The file must be the one counted, as it was: another file, one that changed since, or
 // one that has lost labels ends the run as Changed.
-BatchOutcome PrintChosen(const BatchJob& job, const pc::FileStamp& counted, BufferedPrinter& out,
+BatchOutcome PrintChosen(const BatchJob& job, std::uint64_t counted, BufferedPrinter& out,
                          BatchProgress& progress, BatchObserver* observer) {
   std::uint32_t last = job.labels.LastOf(progress.labelsInFile);
   labelfile::OpenLabelFile(job.fileName);
-  if (LabelFileStamp() != counted) return BatchOutcome::Changed;
+  if (LabelFileVersion() != counted) return BatchOutcome::Changed;
   for (std::uint32_t number = 1; number <= last; ++number) {
     if (!job.labels.Contains(number)) {
       if (!labelfile::PassNextLabel()) return BatchOutcome::Changed;
@@ -119,7 +115,7 @@ BatchOutcome PrintChosen(const BatchJob& job, const pc::FileStamp& counted, Buff
     }
     ++progress.labelsDone;
   }
-  return LabelFileStamp() == counted ? BatchOutcome::Printed : BatchOutcome::Changed;
+  return LabelFileVersion() == counted ? BatchOutcome::Printed : BatchOutcome::Changed;
 }
 
 }  // namespace
@@ -135,7 +131,7 @@ BatchResult RunBatch(const BatchJob& job, pc::PrinterDevice& printer, BatchObser
   labelfile::SetLabelReadHook(nullptr);
   BatchResult result;
   BatchProgress& progress = result.progress;
-  pc::FileStamp counted;
+  std::uint64_t counted = 0;
   progress.labelsInFile = CountLabels(job.fileName, counted);
   if (job.labels.HighestNamed() > progress.labelsInFile || progress.labelsInFile == 0) {
     result.outcome = BatchOutcome::PastTheEnd;

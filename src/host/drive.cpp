@@ -206,15 +206,18 @@ class LinuxDrive final : public pc::DosDrive {
     return blocks.Read(fd, buffer, size, got) ? pc::kDosOk : pc::kDosReadFault;
   }
 
-  int Stamp(int handle, pc::FileStamp& stamp) override {
-    int fd = FdOf(handle);
+  std::uint64_t Version(int handle) override {
     struct stat st {};
-    if (fd < 0 || fstat(fd, &st) != 0) return pc::kDosInvalidHandle;
-    stamp.device = st.st_dev;
-    stamp.inode = st.st_ino;
-    stamp.size = static_cast<std::uint64_t>(st.st_size);
-    stamp.changedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return pc::kDosOk;
+    int fd = FdOf(handle);
+    if (fd < 0 || fstat(fd, &st) != 0) return 0;
+    // Which file, its size and its modification time together: a rewrite of the same size
+    // still moves the time, and a file put in its place is another inode.
+    std::uint64_t figure = static_cast<std::uint64_t>(st.st_size) * 1000003u ^
+                           static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000u ^
+                           static_cast<std::uint64_t>(st.st_mtim.tv_nsec);
+    figure = figure * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(st.st_ino);
+    figure = figure * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(st.st_dev);
+    return figure | 1;
   }
 
   void Close(int handle) override {

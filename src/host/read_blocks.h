@@ -16,6 +16,8 @@ class BlockReader {
   // Up to `size` bytes of `fd` into `buffer`; `got` is 0 at the end of the file. False on a
   // read error (errno tells which); an interrupted read is tried again.
   bool Read(int fd, std::uint8_t* buffer, std::size_t size, std::size_t& got);
+  // Forgets the bytes read ahead: the file's offset was moved, and the next read starts there.
+  void Forget() { at_ = filled_ = 0; }
 
  private:
   std::vector<std::uint8_t> block_;

@@ -157,8 +157,8 @@ void CloseTextFile(TextFile& file) {
   file.atPhysicalEnd = false;
 }
 
-bool TextFileStamp(const TextFile& file, FileStamp& stamp) {
-  return file.open && CurrentHost().Drive().Stamp(file.handle, stamp) == kDosOk;
+std::uint64_t TextFileVersion(const TextFile& file) {
+  return file.open ? CurrentHost().Drive().Version(file.handle) : 0;
 }
 
 // ---- Text output on a printer device.

@@ -45,16 +45,6 @@ struct SearchRec {
   bool namesOnly = false;
 };
 
-// What tells one state of an open file from another: which file it is, its size and the
-// time of its last change, in nanoseconds.
-struct FileStamp {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  std::uint64_t size = 0;
-  std::int64_t changedNs = 0;
-  bool operator==(const FileStamp&) const = default;
-};
-
 // ---- What the host provides for the drive (implemented in src/host/).
 class DosDrive {
  public:
@@ -72,8 +62,12 @@ class DosDrive {
   // read failure is reported as a non-zero code.
   virtual int Read(int handle, std::uint8_t* buffer, std::size_t size, std::size_t& got) = 0;
   virtual void Close(int handle) = 0;
-  // The open file's stamp as it is now. A drive that cannot tell answers kDosInvalidHandle.
-  virtual int Stamp(int /*handle*/, FileStamp& /*stamp*/) { return kDosInvalidHandle; }
+  // A figure that changes when the open file's contents change (size, modification time) or
+  // when it is another file; 0 where the drive cannot tell.
+  virtual std::uint64_t Version(int handle) {
+    (void)handle;
+    return 0;
+  }
 };
 
 // What a printer device's Write or Flush returns when the program asked, while the device
@@ -144,8 +138,8 @@ int ReadTextByte(TextFile& file);  // as PeekTextByte, and consumes it
 // Refills the buffer when it is used up; returns the bytes available from `position`.
 std::size_t FillTextBuffer(TextFile& file);
 void CloseTextFile(TextFile& file);
-// The open file's stamp as it is now; false when the drive cannot tell.
-bool TextFileStamp(const TextFile& file, FileStamp& stamp);
+// The drive's version figure of the open file (0 where unknown).
+std::uint64_t TextFileVersion(const TextFile& file);
 
 // ---- Text output on a printer device ("LPT1".."LPT3"), opened as DOS does: always.
 struct TextOutput {

@@ -39,6 +39,23 @@ TEST(BlockReader, PiecesOfEverySizeGiveTheFileInOrderThenItsEnd) {
   }
 }
 
+TEST(BlockReader, AfterAMoveOfTheOffsetTheBytesReadAheadAreForgotten) {
+  stikrtest::TempDir dir;
+  std::string path = dir.Path() + "/f";
+  std::ofstream(path, std::ios::binary) << "0123456789";
+  int fd = open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  host::BlockReader reader;
+  std::uint8_t buffer[4];
+  std::size_t got = 0;
+  ASSERT_TRUE(reader.Read(fd, buffer, 4, got));
+  ASSERT_EQ(lseek(fd, 2, SEEK_SET), 2);
+  reader.Forget();
+  ASSERT_TRUE(reader.Read(fd, buffer, 4, got));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), got), "2345");
+  close(fd);
+}
+
 TEST(BlockReader, AReadErrorIsReported) {
   host::BlockReader reader;
   std::uint8_t buffer[16];
