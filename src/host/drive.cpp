@@ -206,6 +206,14 @@ class LinuxDrive final : public pc::DosDrive {
     return blocks.Read(fd, buffer, size, got) ? pc::kDosOk : pc::kDosReadFault;
   }
 
+  int Seek(int handle, std::uint64_t offset) override {
+    int fd = FdOf(handle);
+    if (fd < 0) return pc::kDosInvalidHandle;
+    if (lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) return pc::kDosSeekError;
+    blocks_[static_cast<std::size_t>(handle - kFirstHandle)].Forget();
+    return pc::kDosOk;
+  }
+
   std::uint64_t Version(int handle) override {
     struct stat st {};
     int fd = FdOf(handle);
