@@ -6,6 +6,7 @@
 
 #include "pc/cp437.h"
 #include "pc/fastscan.h"
+#include "pc/utf8fast.h"
 
 namespace labelfile {
 
@@ -150,6 +151,15 @@ LineStart ReadLine(Line& line) {
     PassLineEnd(file, stop);
     return {first, seen.bang};
   }
+  if (stop != start + available && reading.charset != pc::TextCharset::Cp437) {
+    // A UTF-8 line whole in the buffer is decoded once, where it lies.
+    bool bang = seen.bang;
+    if (pc::AppendUtf8Fast(line, start, stop, MaxLineLength, bang)) {
+      std::uint8_t first = *start;
+      PassLineEnd(file, stop);
+      return {first, bang};
+    }
+  }
   if (reading.charset == pc::TextCharset::Cp437) {
     bool bang = false;
     int first = -1;
@@ -160,6 +170,7 @@ LineStart ReadLine(Line& line) {
     });
     return {static_cast<std::uint8_t>(first < 0 ? 0 : first), bang};
   }
+  line.clear();
   return ReadDecodedLine(file, line);
 }
 
@@ -205,7 +216,8 @@ int PassLine(Line* command) {
   // Most lines end within the buffer and change nothing: one scan passes them.
   PieceSeen seen;
   const std::uint8_t* stop = FindLineStop(start, start + available, seen);
-  if (stop != start + available && !(look && seen.high)) {
+  if (stop != start + available) {
+    if (look && seen.high && !pc::WellFormedUtf8(start, stop)) reading.charset = pc::TextCharset::Cp437;
     PassLineEnd(file, stop);
     return stop == start ? -1 : first;
   }

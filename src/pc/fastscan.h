@@ -98,8 +98,7 @@ inline const std::uint8_t* FindLineStopPlain(const std::uint8_t* from, const std
   return from;
 }
 
-// The first CR, LF or 1Ah in [from, to), or `to`, noting what comes before it. `bang` may be
-// set for a "!" just after the stop too (the line is then only looked at again). Label files
+// The first CR, LF or 1Ah in [from, to), or `to`, noting what comes before it. Label files
 // are mostly long runs of ordinary text in short lines.
 [[gnu::always_inline]] inline const std::uint8_t* FindLineStop(const std::uint8_t* from, const std::uint8_t* to,
                                                                 PieceSeen& seen) {
@@ -134,7 +133,7 @@ inline const std::uint8_t* FindLineStopPlain(const std::uint8_t* from, const std
       if (hits != 0) {
         std::uint64_t before = (std::uint64_t{1} << (std::countr_zero(hits) & ~7)) - 1;
         seen.high |= (highs & before) != 0;
-        seen.bang |= (bangs & before) != 0;  // at worst too often: the line is then looked at
+        seen.bang |= (bangs & before) != 0;  // a wrong mark stands above a true "!" only
         return from + std::countr_zero(hits) / 8;
       }
       seen.high |= highs != 0;
