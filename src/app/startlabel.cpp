@@ -11,31 +11,31 @@ namespace app {
 
 namespace {
 
-// The text sought, in capitals as the code page has them, and what folds a line's bytes the
-// same way: a line is searched where it lies, nothing copied.
-class FoldedText final : public labelfile::LineLook {
- public:
-  explicit FoldedText(const pc::String& text) {
-    for (std::size_t byte = 0; byte < fold_.size(); ++byte) fold_[byte] = pc::UpperAscii(static_cast<std::uint8_t>(byte));
-    for (std::uint8_t c : text) needle_ += fold_[c];
-    if (!needle_.empty()) forms_ = pc::fastscan::FormsOf(needle_[0], fold_);
-  }
-  bool Holds(const std::uint8_t* text, std::size_t size) const override {
-    const std::uint8_t* end = text + size;
-    return pc::fastscan::FindFolded(text, end, needle_.data(), needle_.size(), fold_, forms_) != end ||
-           needle_.empty();
-  }
-
- private:
-  pc::fastscan::FoldTable fold_{};
-  pc::String needle_;
-  pc::fastscan::FirstForms forms_;
-};
+// Each byte folded as the code page's case has it, worked out once.
+const pc::fastscan::FoldTable& Fold() {
+  static const pc::fastscan::FoldTable fold = [] {
+    pc::fastscan::FoldTable table{};
+    for (std::size_t byte = 0; byte < table.size(); ++byte) table[byte] = pc::UpperAscii(static_cast<std::uint8_t>(byte));
+    return table;
+  }();
+  return fold;
+}
 
 }  // namespace
 
+TextSought::TextSought(const pc::String& text) {
+  for (std::uint8_t c : text) needle_ += Fold()[c];
+  if (!needle_.empty()) forms_ = pc::fastscan::FormsOf(needle_[0], Fold());
+}
+
+bool TextSought::Holds(const std::uint8_t* text, std::size_t size) const {
+  const std::uint8_t* end = text + size;
+  return needle_.empty() ||
+         pc::fastscan::FindFolded(text, end, needle_.data(), needle_.size(), Fold(), forms_) != end;
+}
+
 bool LabelContains(const pc::String& text) {
-  const FoldedText wanted(text);
+  const TextSought wanted(text);
   const labelfile::LabelBlock& block = labelfile::labelBlock;
   std::size_t count = std::min<std::size_t>(block.lineCount, block.lines.size());
   for (std::size_t i = 0; i < count; ++i) {
@@ -51,9 +51,9 @@ bool SeekStartLabel(const StartLabel& target, std::uint32_t& labelsRead) {
   labelsRead = 0;
   if (target.number == 0) {
     // Each label is passed over with a look at its printed lines, until one holds the text.
-    const FoldedText wanted(target.text);
+    const TextSought wanted(target.text);
     while (!labelfile::AtEndOfLabelFile()) {
-      labelfile::LookOutcome seen = labelfile::LookThroughNextLabel(wanted, labelsRead);
+      labelfile::LookOutcome seen = labelfile::LookThroughNextLabel(wanted);
       if (seen == labelfile::LookOutcome::NoLabel) continue;
       ++labelsRead;
       if (seen == labelfile::LookOutcome::Found) return true;

@@ -2,6 +2,7 @@
 
 #include "labelfile/commands.h"
 #include "labelfile/embedded.h"
+#include "labelfile/labelindex.h"
 #include "labelfile/lines.h"
 #include "labelfile/text.h"
 #include "pc/dos.h"
@@ -23,8 +24,8 @@ pc::InitialState readerState(labelFileName, labelFile, labelBlock, labelNumber, 
 
 constexpr std::uint8_t kEndOfFile = 0x1A;
 
-// Whether a label of the open file has been read (the label number alone wraps to 0).
-bool labelShown = false;
+// The labels of the open file read so far (the label number alone wraps to 0).
+std::uint64_t labelsRead = 0;
 
 // The state of one read. The comment is kept aside and the label's lines are emptied only
 // once a printable line is found, so a read that finds no label leaves the label in hand
@@ -186,12 +187,13 @@ bool ReadLabel(bool keep) {
     }
     if (state.printableFound) break;
     if (AtEndOfLabelFile()) {
-      if (labelShown && state.settingsSaved) labelSettings = state.before;
+      if (labelsRead != 0 && state.settingsSaved) labelSettings = state.before;
       return false;
     }
   }
   ++labelNumber;
-  labelShown = true;
+  ++labelsRead;
+  NoteLabelRead();
   if (keep) {
     labelBlock.lineCount = state.count;
     labelBlock.comment.assign(state.comment.data(), state.comment.size());
@@ -210,9 +212,8 @@ struct ReadMark {
 };
 
 // The label just looked through again, kept, as read from where its read began: still in the
-// buffer, or there in the file, or (where the drive cannot move back) from the top of the
-// file past the labels before it.
-void ReadLabelAgain(const ReadMark& mark, std::uint32_t labelsBefore) {
+// buffer, or there in the file, or (where the drive cannot move back) past the labels before it.
+void ReadLabelAgain(const ReadMark& mark) {
   bool inBuffer = labelFile.loads == mark.loads;
   if (inBuffer || pc::SeekTextFile(labelFile, mark.offset) == pc::kDosOk) {
     if (inBuffer) {
@@ -221,19 +222,16 @@ void ReadLabelAgain(const ReadMark& mark, std::uint32_t labelsBefore) {
     }
     RestoreLines(mark.lines);
     if (readState.settingsSaved) labelSettings = readState.before;
-    --labelNumber;
+    SetLabelsRead(labelsRead - 1);
   } else {
-    OpenLabelFile(labelFileName);
-    for (std::uint32_t passed = 0; passed < labelsBefore;) {
-      if (PassNextLabel()) ++passed;
-    }
+    SeekAfterLabel(labelsRead - 1);
   }
   ReadNextLabel();
 }
 
 }  // namespace
 
-LookOutcome LookThroughNextLabel(const LineLook& look, std::uint32_t labelsBefore) {
+LookOutcome LookThroughNextLabel(const LineLook& look) {
   ReadMark mark{labelFile.position, labelFile.filled, labelFile.loads, pc::TextFileOffset(labelFile), MarkLines()};
   ReadState& state = readState;
   state.printableFound = false;
@@ -243,14 +241,15 @@ LookOutcome LookThroughNextLabel(const LineLook& look, std::uint32_t labelsBefor
     LookThroughBlock(readLine, state, look, found);
     if (state.printableFound) break;
     if (AtEndOfLabelFile()) {
-      if (labelShown && state.settingsSaved) labelSettings = state.before;
+      if (labelsRead != 0 && state.settingsSaved) labelSettings = state.before;
       return LookOutcome::NoLabel;
     }
   }
   ++labelNumber;
-  labelShown = true;
+  ++labelsRead;
+  NoteLabelRead();
   if (!found) return LookOutcome::Passed;
-  ReadLabelAgain(mark, labelsBefore);
+  ReadLabelAgain(mark);
   return LookOutcome::Found;
 }
 
@@ -260,11 +259,12 @@ void OpenLabelFile(const pc::String& name) {
   if (pc::OpenTextFile(labelFile, fileName) != pc::kDosOk) reports::ReportFileNotFound(fileName);
   StartLines();
   labelNumber = 0;
-  labelShown = false;
+  labelsRead = 0;
   labelSettings.skipLines = 1;
   labelSettings.labelHeight = 5;
   if (!labelSettings.marginLocked) labelSettings.leftMargin = 0;
   ExecuteColumnCommand(pc::String("A") + CharString(MaxLabelLines, 'D'));
+  StartLabelIndex();
 }
 
 void ReadNextLabel() {
@@ -277,6 +277,13 @@ void ReloadLabelFile() {
   CloseLabelFile();
   OpenLabelFile(labelFileName);
   ReadNextLabel();
+}
+
+std::uint64_t LabelsRead() { return labelsRead; }
+
+void SetLabelsRead(std::uint64_t count) {
+  labelsRead = count;
+  labelNumber = static_cast<std::uint16_t>(count);
 }
 
 bool AtEndOfLabelFile() {

@@ -51,9 +51,12 @@ enum class LookOutcome { NoLabel, Passed, Found };
 // buffer, until one holds what is sought: Found, and then that label is the label in hand
 // exactly as ReadNextLabel would have read it (and the read hook has shown it). Passed: a
 // label without it went by (the lines of the label in hand may have been used meanwhile).
-// `labelsBefore` counts the labels read since the file was opened, for a read from the top.
-LookOutcome LookThroughNextLabel(const LineLook& look, std::uint32_t labelsBefore);
+LookOutcome LookThroughNextLabel(const LineLook& look);
 void ReloadLabelFile();
+// How many labels have been read or passed since the file was opened; unlike labelNumber it
+// never wraps. SetLabelsRead puts it (and labelNumber) back when the reader returns to a place.
+std::uint64_t LabelsRead();
+void SetLabelsRead(std::uint64_t count);
 bool AtEndOfLabelFile();
 void CloseLabelFile();
 // A bad command in the label file: the file is closed and the fatal report names it.
