@@ -4,17 +4,10 @@
 # blocks of 64 KB take: one per block and one more to meet the end, for each of the two passes.
 #   tests/bench/label_reads.sh     (BUILD=build, SIZE_MB=100)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${BUILD:-$root/build}
-size_mb=${SIZE_MB:-100}
-stikr=$build/stikr
-[ -x "$stikr" ] || { echo "no program at $stikr (make build, or set BUILD)" >&2; exit 1; }
+source "$(dirname "$0")/bench_start.sh"
 command -v strace >/dev/null || { echo "strace is missing (tools/deps.sh installs it)" >&2; exit 1; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 file=$work/STEP.LBL
-"$root/tests/bench/make_label_file.sh" "$file" "$size_mb" 20
+bench_file "$file"
 
 strace -o "$work/trace" -e trace=openat,read,close "$stikr" --print --quiet --output /dev/null "$file"
 python3 - "$work/trace" "$file" <<'PY'
