@@ -36,6 +36,64 @@ inline std::uint64_t WordAt(const std::uint8_t* bytes) {
   return word;
 }
 
+// ---- Whether a text holds a byte below 20h (a control character).
+
+// Whether some byte of the word is below 20h.
+template <typename Word>
+constexpr bool HasByteBelowBlank(Word word) {
+  constexpr Word kOnes = static_cast<Word>(0x0101010101010101ull), kHighs = static_cast<Word>(0x8080808080808080ull);
+  return ((word - 0x20 * kOnes) & ~word & kHighs) != 0;
+}
+
+template <typename Word>
+Word WordOf(const std::uint8_t* bytes) {
+  Word word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+inline bool NoByteBelowBlankPlain(const std::uint8_t* bytes, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (bytes[i] < 0x20) return false;
+  }
+  return true;
+}
+
+// Whether no byte of the text is below 20h: looked at eight (or, in a short text, four) bytes
+// at a time, the last word overlapping the ones before.
+inline bool NoByteBelowBlank(const std::uint8_t* bytes, std::size_t n) {
+  if (n >= 8) {
+    bool below = HasByteBelowBlank(WordOf<std::uint64_t>(bytes + n - 8));
+    for (std::size_t at = 0; at + 8 <= n; at += 8) below = below || HasByteBelowBlank(WordOf<std::uint64_t>(bytes + at));
+    return !below;
+  }
+  if (n >= 4) {
+    return !HasByteBelowBlank(WordOf<std::uint32_t>(bytes)) && !HasByteBelowBlank(WordOf<std::uint32_t>(bytes + n - 4));
+  }
+  return NoByteBelowBlankPlain(bytes, n);
+}
+
+// ---- Eight glyphs and one attribute as eight cells of video memory.
+
+// Cell i of `cells` is text[i] then the attribute, as video memory holds them.
+inline void InterleaveEightPlain(std::uint8_t* cells, const std::uint8_t* text, std::uint8_t attribute) {
+  for (std::size_t i = 0; i < 8; ++i) {
+    cells[2 * i] = text[i];
+    cells[2 * i + 1] = attribute;
+  }
+}
+
+// The same in one vector shuffle of the glyphs with the attribute.
+inline void InterleaveEight(std::uint8_t* cells, const std::uint8_t* text, std::uint8_t attribute) {
+  using EightBytes = std::uint8_t __attribute__((vector_size(8)));
+  using SixteenBytes = std::uint8_t __attribute__((vector_size(16)));
+  EightBytes attributes = EightBytes{} + attribute;
+  EightBytes glyphs;
+  std::memcpy(&glyphs, text, 8);
+  SixteenBytes both = __builtin_shufflevector(glyphs, attributes, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
+  std::memcpy(cells, &both, 16);
+}
+
 // ---- The first byte equal to c.
 
 inline const std::uint8_t* FindBytePlain(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t c) {

@@ -49,6 +49,27 @@ TEST(FastScan, FindByteAndFirstHighByteAgreeWithTheirPlainLoops) {
   }
 }
 
+TEST(FastScan, NoByteBelowBlankAgreesWithItsPlainLoop) {
+  for (char control : {'\x00', '\x1F', '\x0D'}) {
+    for (const std::string& t : Texts(' ', std::string(1, control))) {
+      for (const std::string& text : {t, t + "\x7F\xFF"}) {
+        EXPECT_EQ(NoByteBelowBlank(Bytes(text), text.size()), NoByteBelowBlankPlain(Bytes(text), text.size()))
+            << text.size();
+      }
+    }
+  }
+}
+
+TEST(FastScan, InterleaveEightAgreesWithItsPlainLoop) {
+  const std::string text = "Ab\x01\xFF\xB3 z~";
+  for (std::uint8_t attribute : {std::uint8_t{0x07}, std::uint8_t{0x70}, std::uint8_t{0xFF}, std::uint8_t{0x00}}) {
+    std::uint8_t fast[16], plain[16];
+    InterleaveEight(fast, Bytes(text), attribute);
+    InterleaveEightPlain(plain, Bytes(text), attribute);
+    EXPECT_EQ(std::string(fast, fast + 16), std::string(plain, plain + 16));
+  }
+}
+
 TEST(FastScan, FindLineStopAgreesWithItsPlainLoop) {
   for (const char* stop : {"\r", "\n", "\x1A"}) {
     for (const std::string& before : {std::string("!"), std::string("\xE9"), std::string("a")}) {
