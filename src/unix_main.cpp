@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
   if (options.command == cli::Command::Version) return Answers(cli::kVersionText) ? kSuccess : kRefused;
   // A captured run is drawn from its bytes alone: no printer, drive or label file.
   if (options.command == cli::Command::Render) return cli::RunRenderCommand(options);
-  if (!ConfigUsable()) return host::kConfigErrorExit;
+  if (!ConfigUsable()) return pc::exitcode::kConfigUnusable;
   if (options.command == cli::Command::Ports) {
     int code = host::ListPorts(stdout, options.portsOnly);
     return std::fflush(stdout) == 0 ? code : kRefused;
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
   if (options.command == cli::Command::Preview) return cli::RunPreviewCommand(options);
   std::unique_ptr<pc::DosDrive> drive;
   if (options.startLabel != 0 || options.hasFind) {
-    if (int code = cli::SeekStartLabel(options, drive); code != 0) return code;
+    if (int code = cli::SeekLabelOfOptions(options, drive); code != 0) return code;
   }
   return RunProgram(options.files, std::move(drive));
 }

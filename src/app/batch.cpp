@@ -87,10 +87,15 @@ bool Ready(pc::PrinterDevice& printer) {
   return pc::PrinterStatusReady(printer.Status());
 }
 
+// The open label file's version figure (0 for all where the drive cannot tell, so that only
+// a count that falls short shows a change then).
+std::uint64_t LabelFileVersion() { return pc::TextFileVersion(labelfile::labelFile); }
+
 // The first reading: every command of the file is carried out once (a bad one ends the
-// program here), and the labels are counted.
-std::uint32_t CountLabels(const pc::String& fileName) {
+// program here), and the labels are counted. `version` is the file's as the reading began.
+std::uint32_t CountLabels(const pc::String& fileName, std::uint64_t& version) {
   labelfile::OpenLabelFile(fileName);
+  version = LabelFileVersion();
   std::uint32_t count = 0;
   while (!labelfile::AtEndOfLabelFile()) {
     if (labelfile::PassNextLabel()) ++count;
@@ -145,26 +150,28 @@ bool PrintCopy(const BatchJob& job, BufferedPrinter& out, BatchProgress& progres
 }
 
 // The second reading: the chosen labels, each with its copies, up to the last one chosen.
-bool PrintChosen(const BatchJob& job, BufferedPrinter& out, BatchProgress& progress, BatchObserver* observer,
-                 RunState& state) {
+// The file must be the one counted, as it was: another file, one that changed since, or
+// one that has lost labels ends the run as Changed.
+BatchOutcome PrintChosen(const BatchJob& job, std::uint64_t counted, BufferedPrinter& out,
+                         BatchProgress& progress, BatchObserver* observer, RunState& state) {
   std::uint32_t last = job.labels.LastOf(progress.labelsInFile);
   labelfile::OpenLabelFile(job.fileName);
-  // The file was counted a moment ago; should it have lost labels since, the run ends there.
+  if (LabelFileVersion() != counted) return BatchOutcome::Changed;
   for (std::uint32_t number = 1; number <= last; ++number) {
     if (!job.labels.Contains(number)) {
-      if (!labelfile::PassNextLabel()) break;
+      if (!labelfile::PassNextLabel()) return BatchOutcome::Changed;
       continue;
     }
-    if (!StepToNextLabel()) break;
+    if (!StepToNextLabel()) return BatchOutcome::Changed;
     progress.label = number;
     progress.copiesOfLabel = 0;
     for (std::uint16_t copy = 0; copy < job.copies; ++copy) {
       progress.bytesSent = out.Sent();
-      if (observer != nullptr && !observer->Continue(progress)) return false;
-      if (!PrintCopy(job, out, progress, state)) return false;
+      if (observer != nullptr && !observer->Continue(progress)) return BatchOutcome::Stopped;
+      if (!PrintCopy(job, out, progress, state)) return BatchOutcome::Stopped;
     }
   }
-  return true;
+  return LabelFileVersion() == counted ? BatchOutcome::Printed : BatchOutcome::Changed;
 }
 
 // The chosen label after `label`; 0 when there is none.
@@ -209,7 +216,8 @@ BatchResult RunBatch(const BatchJob& job, pc::PrinterDevice& printer, BatchObser
   labelfile::SetLabelReadHook(nullptr);
   BatchResult result;
   BatchProgress& progress = result.progress;
-  progress.labelsInFile = CountLabels(job.fileName);
+  std::uint64_t counted = 0;
+  progress.labelsInFile = CountLabels(job.fileName, counted);
   if (job.labels.HighestNamed() > progress.labelsInFile || progress.labelsInFile == 0) {
     result.outcome = BatchOutcome::PastTheEnd;
     return result;
@@ -223,12 +231,15 @@ BatchResult RunBatch(const BatchJob& job, pc::PrinterDevice& printer, BatchObser
   if (observer != nullptr) observer->Starting(progress);
   BufferedPrinter out(printer);
   RunState state;
-  bool whole = PrintChosen(job, out, progress, observer, state);
-  if (!whole) out.Discard();
-  if (whole) state.code = out.Drain();
+  result.outcome = PrintChosen(job, counted, out, progress, observer, state);
+  // Copies not yet written when the run was stopped are not sent; a changed file keeps
+  // what it sent.
+  bool stopped = result.outcome == BatchOutcome::Stopped;
+  if (stopped) out.Discard();
+  if (!stopped) state.code = out.Drain();
   if (state.code == 0) state.code = out.Flush();
   labelfile::CloseLabelFile();
-  if (!whole || state.code != 0) EndEarly(job, out, state, result);
+  if (stopped || state.code != 0) EndEarly(job, out, state, result);
   return result;
 }
 

@@ -57,6 +57,7 @@ enum class BatchOutcome {
   Closed,      // the printer's reader went away (a closed pipe)
   PastTheEnd,  // the list names a label the file does not have; nothing was sent
   NotReady,    // the printer is not ready; nothing was sent
+  Changed,     // the second reading found fewer labels or a changed file; what it sent stays
 };
 
 struct BatchResult {

@@ -95,9 +95,9 @@ int NotReady(const Options& options, const host::HeadlessHost& host) {
   std::string said = host.NotReadyReason(options.output.empty() ? options.port : 0);
   std::string reason = said.empty() ? "" : " (" + pc::EscapedControls(said) + ")";
   if (options.output.empty()) {
-    return Fail(kPrinterNotReady, "stikr: Printer LPT" + std::to_string(options.port) + " not ready" + reason);
+    return Fail(pc::exitcode::kPrinterNotReady, "stikr: Printer LPT" + std::to_string(options.port) + " not ready" + reason);
   }
-  return Fail(kPrinterNotReady, "stikr: cannot write to " + options.output + reason);
+  return Fail(pc::exitcode::kPrinterNotReady, "stikr: cannot write to " + options.output + reason);
 }
 
 // Before the label file is read: a port whose target is malformed is a configuration error;
@@ -134,9 +134,20 @@ int OutputClosed(const app::BatchResult& result) {
 
 int ReportNoSuchLabel(const Options& options, const app::BatchResult& result) {
   const std::string& file = options.files[0];
-  if (result.progress.labelsInFile == 0) return Fail(kNoSuchLabel, "stikr: " + file + " holds no label");
-  return Fail(kNoSuchLabel, "stikr: " + file + " has " + Counted(result.progress.labelsInFile, "label", "labels") +
+  if (result.progress.labelsInFile == 0) return Fail(pc::exitcode::kNoSuchLabel, "stikr: " + file + " holds no label");
+  return Fail(pc::exitcode::kNoSuchLabel, "stikr: " + file + " has " + Counted(result.progress.labelsInFile, "label", "labels") +
                                 "; there is no label " + std::to_string(options.labels.HighestNamed()));
+}
+
+int ReportChangedFile(const Options& options, const app::BatchResult& result, const std::string& target) {
+  const app::BatchProgress& p = result.progress;
+  std::string what = target.empty() ? std::string("nothing was drawn")
+                                    : "printed " + Counted(p.labelsDone, "label", "labels") + " of " +
+                                          std::to_string(p.labelsChosen) + ", " +
+                                          Counted(p.copiesDone, "copy", "copies") + ", " + target;
+  return Fail(pc::exitcode::kLabelFileChanged, "stikr: " + options.files[0] + " changed while it was read (" +
+                                                   Counted(p.labelsInFile, "label was", "labels were") +
+                                                   " counted): " + what);
 }
 
 std::string Summary(const app::BatchResult& result, const std::string& target, int stopSignal) {
@@ -178,6 +189,7 @@ int RunPrintCommand(const Options& options) {
     case app::BatchOutcome::PastTheEnd: return ReportNoSuchLabel(options, result);
     case app::BatchOutcome::NotReady: return NotReady(options, host);
     case app::BatchOutcome::Closed: return OutputClosed(result);
+    case app::BatchOutcome::Changed: return ReportChangedFile(options, result, TargetName(options));
     case app::BatchOutcome::Printed:
     case app::BatchOutcome::Stopped: break;
   }

@@ -28,7 +28,7 @@ namespace {
 
 // How long the copy in progress may take to finish once a stop signal has come: the run
 // ends within 1 s of it.
-constexpr std::uint64_t kCopyInProgressMs = 900;
+constexpr std::uint64_t kCopyInProgressMs = 700;
 
 volatile std::sig_atomic_t stopSignal = 0;
 volatile std::sig_atomic_t stopSignals = 0;

@@ -13,6 +13,8 @@
 
 #include "host/os/clock.h"
 #include "host/drive/drive.h"
+#include "host/terminal/curses_screen.h"
+#include "host/terminal/key_reader.h"
 #include "host/terminal/signals.h"
 #include "pc/exitcodes.h"
 #include "pc/runtime.h"
@@ -43,9 +45,10 @@ std::unique_ptr<LinuxHost> LinuxHost::Open(std::string& error) {
 
 LinuxHost::LinuxHost(std::unique_ptr<CursesScreen> screen)
     : screen_(std::move(screen)),
-      keys_(screen_->Descriptor(), MonotonicMilliseconds, SignalWakeDescriptor()) {
-  keys_.SetOptions(KeyOptionsFor(screen_->Capability("kbs"), screen_->Capability("kcbt"),
-                                 screen_->Utf8()));
+      keys_(std::make_unique<KeyReader>(screen_->Descriptor(), MonotonicMilliseconds,
+                                        SignalWakeDescriptor())) {
+  keys_->SetOptions(KeyOptionsFor(screen_->Capability("kbs"), screen_->Capability("kcbt"),
+                                  screen_->Utf8()));
   lastPresentMs_ = lastTickMs_ = lastAskedMs_ = MonotonicMilliseconds();
   inputSignalled_ = WatchInput(screen_->Descriptor());
 }
@@ -79,12 +82,15 @@ void LinuxHost::Present() {
   screen_->Draw(pc::Display(), false);
 }
 
-void LinuxHost::Bell() { screen_->Bell(); }
+void LinuxHost::Bell() {
+  lastPresentMs_ = MonotonicMilliseconds();
+  screen_->Bell(pc::Display());
+}
 
 // ---- Input.
 
 void LinuxHost::PushKeys() {
-  for (std::uint16_t key : keys_.TakeKeys()) {
+  for (std::uint16_t key : keys_->TakeKeys()) {
     pc::PushKey(key);
     ++pushed_;
   }
@@ -102,14 +108,14 @@ void LinuxHost::HandleSignals() {
     pc::CtrlBreak();
     ++pushed_;
   }
-  int end = signals.terminateSignal != 0 ? signals.terminateSignal : keys_.HungUp() ? SIGHUP : 0;
+  int end = signals.terminateSignal != 0 ? signals.terminateSignal : keys_->HungUp() ? SIGHUP : 0;
   if (end != 0) pc::Halt(pc::exitcode::kSignalBase + end);
 }
 
 // Waiting blocks until a key or a signal comes, unless a printer target is open (it is
 // closed after its idle time) or an Esc waits for what may follow it.
 int LinuxHost::WaitLimitMs() const {
-  return keys_.WaitMs(printers_.WantTicks() ? kPrinterTickMs : -1);
+  return keys_->WaitMs(printers_.WantTicks() ? kPrinterTickMs : -1);
 }
 
 void LinuxHost::WaitForKey() {
@@ -119,7 +125,7 @@ void LinuxHost::WaitForKey() {
     HandleSignals();
     PushKeys();
     if (pushed_ > 0) return;
-    keys_.Read(WaitLimitMs());
+    keys_->Read(WaitLimitMs());
     TickPrinters();
   }
 }
@@ -131,7 +137,7 @@ void LinuxHost::PollKeys() {
   HandleSignals();
   if (!inputSignalled_ || TakeInputArrived() || now - lastAskedMs_ >= static_cast<std::uint64_t>(kAskAnywayMs)) {
     lastAskedMs_ = now;
-    keys_.Read(0);
+    keys_->Read(0);
   }
   PushKeys();
   TickPrinters();
@@ -141,7 +147,7 @@ void LinuxHost::Idle() {
   Present();
   HandleSignals();
   PushKeys();
-  if (pc::PendingKeys() == 0) keys_.Read(WaitLimitMs());
+  if (pc::PendingKeys() == 0) keys_->Read(WaitLimitMs());
   PushKeys();
   TickPrinters();
 }
@@ -178,7 +184,7 @@ pc::PrinterDevice& LinuxHost::Printer(int port) { return printers_.Port(port); }
 bool LinuxHost::WhilePrinterBlocked() {
   Present();
   HandleSignals();
-  keys_.Read(0);
+  keys_->Read(0);
   PushKeys();
   return pc::PrinterWaitStopped();
 }

@@ -1,28 +1,14 @@
 // The label file reader: opening, stepping label by label, reloading, closing.
 #pragma once
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
 
+#include "labelfile/label_file.h"
 #include "pc/dos.h"
 #include "pc/shortstring.h"
 
 namespace labelfile {
-
-constexpr int MaxLabelLines = 15;
-constexpr int MaxLineLength = 160;
-
-// The label in hand. lines[0] is line position 1.
-struct LabelBlock {
-  std::array<pc::ShortString<160>, 15> lines{};
-  std::uint8_t lineCount = 0;
-  pc::ShortString<160> comment;
-};
-
-extern pc::ShortString<79> labelFileName;  // the label file in use; a full path after start-up
-extern pc::TextFile labelFile;             // the open label file
-extern LabelBlock labelBlock;
-extern std::uint16_t labelNumber;
 
 // Called after each label read, so the layer above shows it. Work without a screen sets
 // none, and a seek to a later label reads without showing the labels it passes.
@@ -35,14 +21,27 @@ void ReadNextLabel();
 // but keeps nothing of it: the label in hand and its comment stay, nothing is shown. The
 // label number goes up. True when there was a label before the end of the file.
 bool PassNextLabel();
+
+// A search's look at a printed line of a label, as the label shows it.
+class LineLook {
+ public:
+  virtual bool Holds(const std::uint8_t* text, std::size_t size) const = 0;
+
+ protected:
+  ~LineLook() = default;
+};
+enum class LookOutcome { NoLabel, Passed, Found };
+// Reads on past the next label as PassNextLabel does, showing `look` each of its lines that
+// prints (a "-" line prints empty and is not shown), mostly where it lies in the file's
+// buffer, until one holds what is sought: Found, and then that label is the label in hand
+// exactly as ReadNextLabel would have read it (and the read hook has shown it). Passed: a
+// label without it went by (the lines of the label in hand may have been used meanwhile).
+LookOutcome LookThroughNextLabel(const LineLook& look);
 void ReloadLabelFile();
 // How many labels have been read or passed since the file was opened; unlike labelNumber it
 // never wraps. SetLabelsRead puts it (and labelNumber) back when the reader returns to a place.
 std::uint64_t LabelsRead();
 void SetLabelsRead(std::uint64_t count);
 bool AtEndOfLabelFile();
-void CloseLabelFile();
-// A bad command in the label file: the file is closed and the fatal report names it.
-[[noreturn]] void ReportCommandError(int exitCode, const pc::String& message, const pc::String& commandLine);
 
 }  // namespace labelfile

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "host/settings/config.h"
 #include "host/printers/port_targets.h"
 #include "host/printers/printer.h"
+#include "host/settings/config.h"
 #include "labelfile/commands.h"
 #include "pc/exitcodes.h"
 #include "pc/runtime.h"
@@ -267,10 +267,11 @@ INSTANTIATE_TEST_SUITE_P(Ends, ManualEnd, ::testing::ValuesIn(kEnds),
 // no terminal or an unknown option, the two signals that end it, the read and write errors;
 // a configuration file that cannot be used, before the screen; and those of the command
 // line's own work, run for real in tests/cli: no such label, no label with the text, a
-// printer not ready, a print run stopped by SIGINT, one whose output was closed (run for
-// real in tests/terminal/print_stops_test.sh).
-const std::set<int> kOutsideEnds = {1, 128 + SIGHUP, 128 + SIGTERM, 100,          101, host::kConfigErrorExit,
-                                    6, 7,            8,             128 + SIGINT, pc::exitcode::kOutputClosed};
+// printer not ready, a label file that changed while it was printed, a print run stopped by
+// SIGINT, one whose output was closed (run for real in tests/terminal/print_stops_test.sh).
+const std::set<int> kOutsideEnds = {1, 128 + SIGHUP, 128 + SIGTERM, 100,          101, pc::exitcode::kConfigUnusable,
+                                    6, 7,            8,             11,           128 + SIGINT,
+                                    pc::exitcode::kOutputClosed};
 
 TEST(Manual, EndsOutsideTheScriptedPcAreDocumented) {
   std::set<int> documented = DocumentedExitCodes();

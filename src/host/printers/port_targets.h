@@ -19,4 +19,9 @@ PortTarget PortTargetFor(int port);
 // Only the target of PortTargetFor.
 std::string PrinterTargetFor(int port);
 
+// Its target alone, as MakePrinterPort takes it (which never writes a target of only
+// blanks, nor a file the program has open for reading, such as the label file itself: they
+// read as not ready).
+std::string PrinterTargetFor(int port);
+
 }  // namespace host
