@@ -41,7 +41,6 @@ class RunWatcher final : public app::BatchObserver {
   }
 
   bool Continue(const app::BatchProgress& p) override {
-    last_ = p;
     if (host_.StopSignal() != 0) return false;
     bar_.Update(ProgressFigures{p.labelsDone, p.labelsChosen, p.copiesDone, p.copiesChosen});
     return true;
@@ -49,19 +48,10 @@ class RunWatcher final : public app::BatchObserver {
 
   void Clear() { bar_.Clear(); }
 
-  // What the run had made when it was last asked to go on: "printed ... ; the next label
-  // is N".
-  std::string SoFar(const std::string& target) const {
-    std::string text = "printed " + Counted(last_.labelsDone, "label", "labels") + ", " +
-                       Counted(last_.copiesDone, "copy", "copies") + ", " + target;
-    return last_.label == 0 ? text : text + "; the next label is " + std::to_string(last_.label);
-  }
-
  private:
   host::HeadlessHost& host_;
   const Options& options_;
   ProgressBar bar_;
-  app::BatchProgress last_;
 };
 
 std::string TargetName(const Options& options) {
@@ -150,12 +140,13 @@ int ReportChangedFile(const Options& options, const app::BatchResult& result, co
                                                    " counted): " + what);
 }
 
-std::string Summary(const app::BatchResult& result, const std::string& target, int stopSignal) {
+// "printed 40 labels, 40 copies, on LPT1", with the label that got only some of its copies
+// and the next label after an early end.
+std::string Printed(const app::BatchResult& result, const std::string& target) {
   const app::BatchProgress& p = result.progress;
-  std::string printed = Counted(p.labelsDone, "label", "labels") + ", " + Counted(p.copiesDone, "copy", "copies") +
-                        ", " + target;
-  if (result.outcome != app::BatchOutcome::Stopped) return "Printed " + printed;
-  std::string text = std::string("Stopped by ") + SignalName(stopSignal) + ": printed " + printed;
+  std::string text = "printed " + Counted(p.labelsDone, "label", "labels") + ", " +
+                     Counted(p.copiesDone, "copy", "copies") + ", " + target;
+  if (result.outcome != app::BatchOutcome::Stopped) return text;
   if (p.copiesOfLabel > 0) {
     text += " (label " + std::to_string(p.label) + " got " + std::to_string(p.copiesOfLabel) + " of its copies)";
   }
@@ -163,14 +154,20 @@ std::string Summary(const app::BatchResult& result, const std::string& target, i
   return text + "; the next label is " + std::to_string(result.nextLabel);
 }
 
+std::string Summary(const app::BatchResult& result, const std::string& target, int stopSignal, bool atOnce) {
+  std::string printed = Printed(result, target);
+  if (result.outcome != app::BatchOutcome::Stopped) return "P" + printed.substr(1);
+  if (atOnce) return "stikr: stopped at once; the printer may hold part of a copy; " + printed;
+  return std::string("Stopped by ") + SignalName(stopSignal) + ": " + printed;
+}
+
 int RunPrintCommand(const Options& options) {
   if (!options.output.empty() && options.output != "-" && SameFile(options.output, options.files[0])) {
     return Fail(pc::exitcode::kRefused, "stikr: the output " + options.output + " is the label file itself");
   }
   host::HeadlessHost& host = StartHeadless();
-  RunWatcher* running = nullptr;
   const std::string target = TargetName(options);
-  host.ObserveStopSignals([&running, &target] { return running != nullptr ? running->SoFar(target) : ""; });
+  host.ObserveStopSignals();
   OpenNamedLabelFile(options.files[0]);
   if (int code = CheckPort(options, host); code != 0) return code;
   app::BatchJob job;
@@ -180,9 +177,7 @@ int RunPrintCommand(const Options& options) {
   pc::PrinterDevice& printer = options.output.empty() ? host.Printer(options.port)
                                : host.Output(options.output == "-" ? kStandardOutput : options.output);
   RunWatcher watcher(host, options);
-  running = &watcher;
   app::BatchResult result = app::RunBatch(job, printer, &watcher);
-  running = nullptr;
   host.PrintingCopies(false);
   watcher.Clear();
   switch (result.outcome) {
@@ -195,7 +190,7 @@ int RunPrintCommand(const Options& options) {
   }
   int signo = host.StopSignal();
   if (!options.quiet || result.outcome == app::BatchOutcome::Stopped) {
-    std::fprintf(stderr, "%s\n", Summary(result, target, signo).c_str());
+    std::fprintf(stderr, "%s\n", Summary(result, target, signo, host.StoppedAtOnce()).c_str());
   }
   // A signal that came while the printer took the last copies still ends the run with it.
   return signo != 0 ? pc::exitcode::kSignalBase + signo : pc::exitcode::kSuccess;

@@ -22,7 +22,8 @@ int ReportNoSuchLabel(const Options& options, const app::BatchResult& result);
 int ReportChangedFile(const Options& options, const app::BatchResult& result, const std::string& target);
 
 // "Printed 200 labels, 400 copies, on LPT1", and for a run that was stopped the labels and
-// copies printed and the label to go on with.
-std::string Summary(const app::BatchResult& result, const std::string& target, int stopSignal);
+// copies printed and the label to go on with; atOnce: a second signal gave the printer's
+// wait up ("stikr: stopped at once; ...").
+std::string Summary(const app::BatchResult& result, const std::string& target, int stopSignal, bool atOnce = false);
 
 }  // namespace cli

@@ -65,8 +65,7 @@ HeadlessHost::~HeadlessHost() {
   if (!restored_) Restore();
 }
 
-void HeadlessHost::ObserveStopSignals(std::function<std::string()> report) {
-  stopReport_ = std::move(report);
+void HeadlessHost::ObserveStopSignals() {
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
@@ -139,8 +138,8 @@ std::string HeadlessHost::PortTarget(int port) const { return PrinterTargetFor(p
 
 pc::PrinterDevice& HeadlessHost::Output(std::string target) { return printers_->Output(std::move(target)); }
 
-// The first signal gives the copy in progress up to 1 s to finish; a second one means now,
-// even when the printer takes nothing more.
+// The first signal gives the copy in progress up to 0.7 s to finish; a second one means
+// now, even when the printer takes nothing more.
 bool HeadlessHost::WhilePrinterBlocked() {
   if (stopSignals == 0) return false;
   if (stopSignals < 2) {
@@ -149,10 +148,8 @@ bool HeadlessHost::WhilePrinterBlocked() {
     if (stopSeenMs_ == 0) stopSeenMs_ = now;
     return now - stopSeenMs_ >= kCopyInProgressMs;
   }
-  std::string report = stopReport_ ? stopReport_() : std::string();
-  WriteToStderr("stikr: stopped at once; the printer may hold part of a copy" + (report.empty() ? "" : "; " + report) +
-                "\n");
-  pc::Halt(pc::exitcode::kSignalBase + stopSignal);
+  stoppedAtOnce_ = true;
+  return true;
 }
 
 void HeadlessHost::Restore() {

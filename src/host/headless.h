@@ -4,7 +4,6 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,12 +22,13 @@ class HeadlessHost final : public pc::Host {
   HeadlessHost& operator=(const HeadlessHost&) = delete;
 
   // From now on SIGINT, SIGTERM and SIGHUP are only noted (see StopSignal), so work can end
-  // at a point of its choosing. A printer that holds a write up is given up on 1 s after
-  // the first; a second one while a printer holds a write up ends the program at once,
-  // with "stikr: stopped at once" and what `report` says of the run so far.
-  void ObserveStopSignals(std::function<std::string()> report = {});
+  // at a point of its choosing. A printer that holds a write up is given up on 0.7 s after
+  // the first (see PrintingCopies), at once after a second one (StoppedAtOnce).
+  void ObserveStopSignals();
   // The first of those signals that arrived, 0 for none. Cheap enough to ask often.
   int StopSignal() const;
+  // A second signal gave a printer's wait up at once: it may hold part of a copy.
+  bool StoppedAtOnce() const { return stoppedAtOnce_; }
   // While a run prints (on), a printer that holds a write up gets 1 s after the first stop
   // signal to finish the copy in progress; otherwise (asking whether it is ready, say) the
   // wait ends at the signal.
@@ -73,7 +73,7 @@ class HeadlessHost final : public pc::Host {
   bool restored_ = false;
   std::unique_ptr<pc::DosDrive> drive_;
   std::unique_ptr<PrinterPorts> printers_;
-  std::function<std::string()> stopReport_;
+  bool stoppedAtOnce_ = false;
   std::uint64_t stopSeenMs_ = 0;  // when a blocked printer first saw the stop signal
 };
 

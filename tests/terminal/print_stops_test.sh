@@ -79,7 +79,7 @@ t_check "a socket printer that never reads: one signal ends the run within 1 s" 
 second_signal() {
   run_signalled "socket://127.0.0.1:$SILENT" 0.5 INT 0.2 INT -- --copies 999 T.LBL
   t_equal 130 "$CODE" && within 400 &&
-    grep -qE '^stikr: stopped at once; the printer may hold part of a copy; printed [0-9]+ labels?, [0-9]+ cop(y|ies), on LPT1; the next label is [12]$' \
+    grep -qE '^stikr: stopped at once; the printer may hold part of a copy; printed [0-9]+ labels?, [0-9]+ cop(y|ies), on LPT1( \(label 1 got [0-9]+ of its copies\))?; the next label is [12]$' \
       "$T_DIR/err" || { cat "$T_DIR/err"; return 1; }
 }
 t_check "a second signal: stopped at once, with the counts and the next label" second_signal
