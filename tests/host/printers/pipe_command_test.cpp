@@ -5,7 +5,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <string>
 
 #include "host/printers/pipe_command.h"
@@ -15,13 +17,15 @@ namespace {
 
 using namespace printertest;
 
-// Writes all of text to the command's input and closes it.
+// Writes text to the command's input, as far as it reads it, and closes it.
 void Feed(int fd, const std::string& text) {
   ASSERT_GE(fd, 0);
+  std::signal(SIGPIPE, SIG_IGN);  // a command that has gone fails the write instead
   std::size_t at = 0;
   while (at < text.size()) {
     ssize_t n = write(fd, text.data() + at, text.size() - at);
     if (n > 0) at += static_cast<std::size_t>(n);
+    else if (n < 0 && errno == EPIPE) break;
     else usleep(1000);
   }
   close(fd);
