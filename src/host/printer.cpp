@@ -22,6 +22,7 @@
 
 #include "host/clock.h"
 #include "host/cups_target.h"
+#include "host/sheet_target.h"
 #include "host/open_files.h"
 #include "host/socket_target.h"
 #include "pc/exitcodes.h"
@@ -501,7 +502,7 @@ std::uint8_t DeviceStatusToBios(const DeviceProbe& probe) {
 
 std::unique_ptr<pc::PrinterDevice> MakePrinterPort(int port, std::string target,
                                                    WhileBlocked whileBlocked) {
-  (void)port;
+  if (IsSheetTarget(target)) return MakeSheetTarget(port, target);
   if (IsCupsTarget(target)) return MakeCupsTarget(target);
   if (IsSocketTarget(target)) return MakeSocketTarget(target, std::move(whileBlocked));
   return std::make_unique<PrinterPort>(std::move(target), std::move(whileBlocked));
