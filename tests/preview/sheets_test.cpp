@@ -253,4 +253,81 @@ TEST(Sheets, TheAlignmentPagesOutlinesLieOnTheTemplatesGeometryWithinTwoTenthsOf
   for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_NEAR(down[i], rows[i], 0.2) << "edge " << i;
 }
 
+TEST(Sheets, TheOffsetMovesEverythingThePortPrintsAndTheAlignmentPageSaysIt) {
+  struct Shift {
+    const char* offset;
+    double x, y;  // points
+  };
+  for (Shift shift : {Shift{"1.5mm,-0.5mm", 1.5 * kMm, -0.5 * kMm}, Shift{"0.1,0.05in", 7.2, 3.6}}) {
+    SCOPED_TRACE(shift.offset);
+    stikrtest::TempDir dir;
+    dir.Write("labels.lbl", LabelFile(2, 0));
+    dir.Write("config/stikr/stikr.conf", std::string("LPT2_OFFSET=") + shift.offset + "\n");
+    std::vector<std::string> port = {"STIKR_LPT2=sheet:a4-3x7:" + dir / "out.pdf"};
+    Ran ran = Stikr(dir, port, {"--print", "--quiet", "--port", "2", "labels.lbl"});
+    ASSERT_EQ(ran.exitCode, 0) << ran.err;
+    previewtest::PdfText pdf = previewtest::ReadPdfWords(dir / "out.pdf");
+    const previewtest::PdfWord* w = pdf.Find("W02");
+    ASSERT_NE(w, nullptr);
+    EXPECT_NEAR(w->xMin, kA4x21.left + kA4x21.columnPitch + preview::kSheetInset + shift.x, 0.3);
+    EXPECT_NEAR(w->yMin, kA4x21.top + preview::kSheetInset + shift.y, 1.0);
+    ran = Stikr(dir, port, {"--sheet-test", "L7160", "--port", "2"});
+    ASSERT_EQ(ran.exitCode, 0) << ran.err;
+    std::string text = previewtest::RunProcess({"pdftotext", "out.pdf", "-"}, dir.Path()).out;
+    char said[64];
+    std::snprintf(said, sizeof said, "offset %.2f mm across, %.2f mm down", shift.x / kMm, shift.y / kMm);
+    EXPECT_NE(text.find(said), std::string::npos) << text;
+  }
+}
+
+TEST(Sheets, LabelsThatFillTheirHeightWithoutASkipStillTakeAPositionEach) {
+  stikrtest::TempDir dir;
+  dir.Write("labels.lbl", "@L3\n@S0\nW01 one\ntwo\nthree\n\nW02 one\ntwo\nthree\n\n");
+  Ran ran = Stikr(dir, {"STIKR_LPT1=sheet:5160:" + dir / "out.pdf"}, {"--print", "--quiet", "labels.lbl"});
+  ASSERT_EQ(ran.exitCode, 0) << ran.err;
+  previewtest::PdfText pdf = previewtest::ReadPdfWords(dir / "out.pdf");
+  const previewtest::PdfWord* second = pdf.Find("W02");
+  ASSERT_NE(second, nullptr);
+  EXPECT_NEAR(second->xMin, kLetter30.left + kLetter30.columnPitch + preview::kSheetInset, 0.3);
+  EXPECT_NEAR(second->yMin, kLetter30.top + preview::kSheetInset, 1.0);
+}
+
+TEST(Sheets, ThePreviewOnSheetsDrawsThePagesWithOutlinesOneImageAPage) {
+  stikrtest::TempDir dir;
+  dir.Write("labels.lbl", LabelFile(4, 0));
+  Ran ran = Stikr(dir, {}, {"--preview", "--sheet", "a4-3x7", "--start", "20", "--output", "p.png", "labels.lbl"});
+  ASSERT_EQ(ran.exitCode, 0) << ran.err;
+  EXPECT_NE(ran.out.find("Drew 4 label(s) on 2 sheet(s) of a4-3x7"), std::string::npos) << ran.out;
+  for (const char* page : {"p-1.png", "p-2.png"}) {
+    previewtest::Png png = previewtest::ReadPng(dir / page);
+    EXPECT_EQ(png.width, static_cast<int>(210 * kMm * 2 + 0.5)) << page;
+  }
+  EXPECT_FALSE(dir.Exists("p-3.png"));
+  // The port's sheet: its template, and its next free position (5 after a run of 4).
+  std::vector<std::string> port = {"STIKR_LPT3=sheet:L7160:" + dir / "out.pdf"};
+  ASSERT_EQ(Stikr(dir, port, {"--print", "--quiet", "--port", "3", "labels.lbl"}).exitCode, 0);
+  ran = Stikr(dir, port, {"--preview", "--port", "3", "--output", "p.pdf", "labels.lbl"});
+  ASSERT_EQ(ran.exitCode, 0) << ran.err;
+  previewtest::PdfText pdf = previewtest::ReadPdfWords(dir / "p.pdf");
+  const previewtest::PdfWord* first = pdf.Find("W01");
+  ASSERT_NE(first, nullptr);
+  EXPECT_NEAR(first->xMin, kA4x21.left + kA4x21.columnPitch + preview::kSheetInset, 0.3);
+  for (const char* number : {"1", "21"}) EXPECT_NE(pdf.Find(number), nullptr) << "the outline of " << number;
+}
+
+TEST(Sheets, TheListHasEveryTemplateWithItsGeometryAndSaysWhyOneOfTheFileIsRefused) {
+  stikrtest::TempDir dir;
+  dir.Write("config/stikr/stikr.conf",
+            "SHEET_mine=page=a4 grid=2x4 label=99x67mm top=13mm left=5mm pitch=101x68mm\n"
+            "SHEET_broken=page=a4 grid=2x4 label=99x67mm top=13mm left=5mm pitch=90x68mm\n");
+  Ran ran = Stikr(dir, {}, {"--sheets"});
+  ASSERT_EQ(ran.exitCode, 0) << ran.err;
+  for (const char* line : {"letter-3x10 (5160)", "letter-2x10 (5161)", "letter-2x5 (5163)", "a4-3x7 (L7160)",
+                           "a4-3x8 (L7159)", "a4-2x7 (L7163)", "roll-4x6in", "roll-89x28mm", "mine ",
+                           "3x7 of 63.50x38.10 mm  top 15.15 left 7.25  pitch 66.04x38.10 mm",
+                           "template broken is refused: its labels overlap"}) {
+    EXPECT_NE(ran.out.find(line), std::string::npos) << line << "\n" << ran.out;
+  }
+}
+
 }  // namespace
