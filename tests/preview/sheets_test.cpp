@@ -330,4 +330,38 @@ TEST(Sheets, TheListHasEveryTemplateWithItsGeometryAndSaysWhyOneOfTheFileIsRefus
   }
 }
 
+TEST(Sheets, TheCommandLineOfTheSheetsIsRefusedWhereItMakesNoSense) {
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--sheet", "a4-3x7", "labels.lbl"}, 1, "stikr: --sheet goes with --preview"},
+      {{"--print", "--sheet", "a4-3x7", "labels.lbl"}, 1, "stikr: --sheet goes with --preview"},
+      {{"--sheet-test", "a4-3x7", "labels.lbl"}, 1, "stikr: --sheet-test takes no file"},
+      {{"--sheet-test", "a4-3x7", "--print"}, 1, "cannot be given together"},
+      {{"--print", "--start", "0", "labels.lbl"}, 1, "stikr: --start needs a position on the sheet from 1, not '0'"},
+      {{"--print", "--start", "2", "labels.lbl"}, 1, "stikr: --start goes with a port that prints on label sheets"},
+      {{"--print", "--start", "2", "--output", "x.prn", "labels.lbl"}, 1, "--start goes with a port that prints"},
+      {{"--preview", "--start", "3", "labels.lbl"}, 1, "stikr: --start goes with --sheet TEMPLATE or the --port"},
+      {{"--preview", "--sheet", "a4-3x7", "--start", "22", "labels.lbl"}, 1,
+       "stikr: --start 22 is past the sheet: a4-3x7 has 21 positions"},
+      {{"--preview", "--sheet", "a4-3x7", "--port", "2", "labels.lbl"}, 1, "--sheet and --port cannot be given"},
+      {{"--preview", "--sheet", "nosuch", "labels.lbl"}, 1, "stikr: the template 'nosuch' is not known"},
+      {{"--preview", "--port", "1", "labels.lbl"}, 1, "stikr: LPT1 does not print on label sheets"},
+      {{"--sheet-test", "a4-3x7"}, 1, "stikr: LPT1 does not print on label sheets: name a file with --output"},
+      {{"--sheet-test", "a4-3x7", "--output", "no/dir/a.pdf"}, 101, "stikr: cannot write no/dir/a.pdf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    stikrtest::TempDir dir;
+    dir.Write("labels.lbl", LabelFile(2, 0));
+    Ran ran = Stikr(dir, {"STIKR_LPT1=" + dir / "lpt1.prn"}, c.args);
+    EXPECT_EQ(ran.exitCode, c.code) << ran.err;
+    EXPECT_NE(ran.err.find(c.message), std::string::npos) << ran.err;
+    EXPECT_FALSE(dir.Exists("lpt1.prn"));
+  }
+}
+
 }  // namespace
