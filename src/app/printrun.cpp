@@ -22,9 +22,7 @@ namespace app {
 
 namespace {
 
-constexpr std::uint8_t kEsc = 0x1B;
-constexpr std::uint8_t kCr = 0x0D;
-constexpr std::uint8_t kLf = 0x0A;
+using pc::ascii::kCr, pc::ascii::kEsc, pc::ascii::kLf;
 constexpr std::uint8_t kStatusColumn = 10;
 constexpr char kStoppedNotice[] = "Printing stopped before the last label was complete -- \\!Any key\\!";
 

@@ -13,9 +13,7 @@ namespace app {
 
 namespace {
 
-constexpr std::uint8_t kEsc = 0x1B;
-constexpr std::uint8_t kCr = 0x0D;
-constexpr std::uint8_t kBs = 0x08;
+using pc::ascii::kBs, pc::ascii::kCr, pc::ascii::kEsc;
 constexpr std::size_t kMostDigits = 4;
 
 void ShowQuestion(int positions, const pc::String& entry) {

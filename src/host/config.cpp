@@ -10,6 +10,7 @@
 
 #include "host/charset.h"
 #include "host/looks.h"
+#include "pc/ascii.h"
 
 namespace host {
 
@@ -52,18 +53,9 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-bool SameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 'a' + 'A') : a[i];
-    if (x != b[i]) return false;
-  }
-  return true;
-}
-
 const SettingKey* FindKey(std::string_view key) {
   for (const SettingKey& known : kKeys) {
-    if (SameLetters(key, known.key)) return &known;
+    if (pc::SameAsciiLetters(key, known.key)) return &known;
   }
   return nullptr;
 }
@@ -77,7 +69,7 @@ std::string ReadLine(std::string_view line, ConfigContents& contents) {
   std::string_view key = Trim(line.substr(0, equals));
   std::string_view value = Trim(line.substr(equals + 1));
   if (key.empty()) return "no key before '='";
-  if (key.size() > kTemplatePrefix.size() && SameLetters(key.substr(0, kTemplatePrefix.size()), kTemplatePrefix)) {
+  if (key.size() > kTemplatePrefix.size() && pc::SameAsciiLetters(key.substr(0, kTemplatePrefix.size()), kTemplatePrefix)) {
     std::string name(key.substr(kTemplatePrefix.size()));
     if (value.empty()) return "the template " + name + " has no fields";
     if (!contents.templates.emplace(name, std::string(value)).second) return "the template " + name + " is set twice";

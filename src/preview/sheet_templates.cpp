@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "pc/ascii.h"
 #include "preview/escp.h"
 
 namespace preview {
@@ -36,14 +37,7 @@ const std::vector<SheetTemplate> kBuiltIn = {
     {"roll-89x28mm", "", 28 * kMm, 89 * kMm, 1, 1, 89 * kMm, 28 * kMm, 0, 0, 89 * kMm, 28 * kMm, 2 * kMm, 90},
 };
 
-bool SameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
+using pc::SameAsciiLetters;
 
 // "12.5" with the unit given apart; false when it is no number.
 bool ParseNumber(std::string_view text, double& value) {
@@ -96,11 +90,11 @@ bool ParseGrid(std::string_view text, int& columns, int& rows) {
 }
 
 bool ParsePage(std::string_view text, SheetTemplate& t) {
-  if (SameLetters(text, "a4")) {
+  if (SameAsciiLetters(text, "a4")) {
     t.pageWidth = kA4Width, t.pageHeight = kA4Height;
     return true;
   }
-  if (SameLetters(text, "letter")) {
+  if (SameAsciiLetters(text, "letter")) {
     t.pageWidth = kLetterWidth, t.pageHeight = kLetterHeight;
     return true;
   }
@@ -142,7 +136,7 @@ const std::vector<SheetTemplate>& BuiltInTemplates() { return kBuiltIn; }
 
 const SheetTemplate* FindTemplate(const std::vector<SheetTemplate>& templates, std::string_view name) {
   for (const SheetTemplate& t : templates) {
-    if (SameLetters(t.name, name) || (!t.alias.empty() && SameLetters(t.alias, name))) return &t;
+    if (SameAsciiLetters(t.name, name) || (!t.alias.empty() && SameAsciiLetters(t.alias, name))) return &t;
   }
   return nullptr;
 }

@@ -20,7 +20,7 @@ pc::InitialState consoleReset(consoleState);
 
 using pc::kBiosDataSegment;
 
-constexpr std::uint8_t kBel = 0x07, kBs = 0x08, kLf = 0x0A, kCr = 0x0D, kEsc = 0x1B;
+using pc::ascii::kBel, pc::ascii::kBs, pc::ascii::kLf, pc::ascii::kCr, pc::ascii::kEsc;
 constexpr std::uint16_t kCgaStatusPort = 0x3DA;
 
 bool IsTextMode(std::uint8_t mode) { return mode <= 3 || mode == 7; }
