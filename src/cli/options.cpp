@@ -109,7 +109,7 @@ const char kHelpText[] =
     "    socket://HOST[:PORT]     a network printer's raw port (9100)\n"
     "    |COMMAND                 bytes piped to a command\n"
     "    sheet:TEMPLATE[,fit]:DEST  labels on sheets as a PDF: DEST is cups:QUEUE,\n"
-    "                             cups: or a PDF file (see 'man stikr', Label sheets)\n"
+    "                             cups: or a PDF file ('man stikr': LABEL SHEETS)\n"
     "  A CUPS raw queue for a USB label printer, for example:\n"
     "    lpadmin -p Labels -E -v usb://Epson/LX-350 -m raw\n"
     "\n"

@@ -95,7 +95,7 @@ class ProgramSheets final : public host::SheetMaker {
     if (t == nullptr || !ParseOffset(job.offset, offset)) return false;
     preview::SheetRun run{t, job.bytes, {}, job.start, offset.x, offset.y, job.fit, false};
     for (std::size_t i = 0; i < job.copyStarts.size(); ++i)
-      run.copies.push_back(preview::CopyStart{static_cast<int>(i) + 1, job.copyStarts[i], 0});
+      run.copies.push_back(preview::CopyStart{0, job.copyStarts[i], 0});  // a target knows no label numbers
     preview::SheetOutcome outcome;
     if (!preview::DrawSheets(run, document, outcome, error)) return false;
     for (const std::string& cut : outcome.cuts) host::AddExitMessage(cut);

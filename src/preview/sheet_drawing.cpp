@@ -26,7 +26,7 @@ constexpr double kTolerance = 1e-6;
 struct Placed {
   int page = 0;
   int position = 1;
-  int number = 0;        // the label's number, for the messages
+  int number = 0;        // the label's number in its file, 0 when not known
   int firstLine = 0;
   int lines = 0;
   std::size_t firstRun = 0, endRun = 0;  // its glyph runs in the model
@@ -48,6 +48,12 @@ std::string Millimetres(double points) {
   return text;
 }
 
+// "sheet 1, position 5", after the label's number in its file when it is known.
+std::string Place(const Placed& p) {
+  std::string place = "sheet " + std::to_string(p.page + 1) + ", position " + std::to_string(p.position);
+  return p.number > 0 ? "label " + std::to_string(p.number) + " (" + place + ")" : place;
+}
+
 // What does not fit the label, named; the scale that makes it fit.
 double Measure(const Layout& layout, const Placed& p, std::vector<std::string>* cuts) {
   const SheetTemplate& t = *layout.run.sheet;
@@ -60,7 +66,7 @@ double Measure(const Layout& layout, const Placed& p, std::vector<std::string>* 
     widest = std::max(widest, g.End());
     tallest = std::max(tallest, (line + 1) * kLinePoints);
     if (cuts == nullptr || line == lastNamed) continue;
-    std::string where = "label " + std::to_string(p.number) + ", line " + std::to_string(line + 1);
+    std::string where = Place(p) + ", line " + std::to_string(line + 1);
     double right = g.End() - width, below = (line + 1) * kLinePoints - height;
     if (right > kTolerance) cuts->push_back(where + " runs past the label's right edge by " + Millimetres(right));
     if (below > kTolerance) cuts->push_back(where + " runs past the label's bottom edge by " + Millimetres(below));

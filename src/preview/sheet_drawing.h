@@ -21,7 +21,7 @@ constexpr double kSheetInset = kSheetInsetMm * kPointsPerMm;
 struct SheetRun {
   const SheetTemplate* sheet = nullptr;
   std::string_view bytes;
-  std::vector<CopyStart> copies;  // where each label's copy begins, the first at 0
+  std::vector<CopyStart> copies;  // where each label's copy begins (the first at 0), its number or 0
   int start = 1;                  // the first free position of the first page
   double offsetX = 0, offsetY = 0;  // points, everything printed moves by this
   bool fit = false;                 // a label's text too big for it is shrunk evenly to fit
@@ -31,7 +31,7 @@ struct SheetRun {
 struct SheetOutcome {
   int pages = 0;
   int nextPosition = 1;           // the first free position after the run
-  std::vector<std::string> cuts;  // the lines that do not fit, named ("label 2, line 3 ...")
+  std::vector<std::string> cuts;  // the lines that do not fit, named ("sheet 1, position 5, line 3 ...")
 };
 
 // The pages the run takes and where the next one begins, without drawing anything.

@@ -185,7 +185,7 @@ TEST(Sheets, ALineTooLongIsNamedAndCutAtTheEdgeUnlessFitShrinksTheLabel) {
     std::string target = std::string("sheet:5160") + (fit ? ",fit" : "") + ":" + dir / "out.pdf";
     Ran ran = Stikr(dir, {"STIKR_LPT1=" + target}, {"--print", "--quiet", "labels.lbl"});
     ASSERT_EQ(ran.exitCode, 0) << ran.err;
-    bool named = ran.err.find("label 1, line 2 runs past the label's right edge by ") != std::string::npos;
+    bool named = ran.err.find("sheet 1, position 1, line 2 runs past the label's right edge by ") != std::string::npos;
     EXPECT_EQ(named, !fit) << ran.err;
     previewtest::PdfText pdf = previewtest::ReadPdfWords(dir / "out.pdf");
     const previewtest::PdfWord* last = pdf.Find("wide");
