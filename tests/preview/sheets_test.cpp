@@ -36,7 +36,7 @@ const Sheet kA4x14 = {"L7163", 210 * kMm, 297 * kMm, 2, 7, 99.1 * kMm, 38.1 * kM
 std::string LabelFile(int labels, int margin) {
   std::string text = margin > 0 ? "@M" + std::to_string(margin) + "\n" : "";
   for (int i = 1; i <= labels; ++i) {
-    char word[8];
+    char word[16];
     std::snprintf(word, sizeof word, "W%02d", i);
     text += std::string(word) + " Alpha\n12 Oak Road\nSpringfield\n\n";
   }
@@ -80,7 +80,7 @@ TEST(Sheets, EachLabelsFirstWordAtTheInsetOfItsPositionOnPagesOfTheTemplatesSize
       EXPECT_NEAR(pdf.pageHeights[page], s.pageHeight, 0.01);
     }
     for (int i = 0; i < c.labels; ++i) {
-      char word[8];
+      char word[16];
       std::snprintf(word, sizeof word, "W%02d", i + 1);
       const previewtest::PdfWord* w = pdf.Find(word);
       ASSERT_NE(w, nullptr) << word;
