@@ -5,6 +5,7 @@
 
 #include "app/keyloop.h"
 #include "host/drive.h"
+#include "host/exit_messages.h"
 #include "labelfile/reader.h"
 #include "pc/host.h"
 #include "pc/machine.h"
@@ -17,8 +18,11 @@ namespace {
 
 std::unique_ptr<host::HeadlessHost> headless;
 
+// The screen's last text, then what the printer targets kept for the end (why CUPS refused
+// a job, the lines a label sheet cut), as on the terminal.
 void RestoreHeadless() {
   if (headless) headless->Restore();
+  host::WriteExitMessages();
 }
 
 }  // namespace

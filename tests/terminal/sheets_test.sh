@@ -91,4 +91,20 @@ cups_queue Sheets || { echo "lpadmin failed"; exit 1; }
 t_start cups 80 25 "$WORK" "CUPS_SERVER=$CUPS_SERVER" "STIKR_LPT1=sheet:L7160:cups:Sheets" \
   "XDG_STATE_HOME=$T_DIR/state-cups" "XDG_CONFIG_HOME=$T_DIR/no-config" -- ONE.LBL
 t_check "a sheet port on a CUPS queue: one PDF job with the label" cups_job cups
+
+# --print on a queue that takes no job: the run-time report and then CUPS's reason, for a
+# sheet port as for a raw one.
+refused_job() {
+  local target="$1" name="$2" code
+  (cd "$WORK" && env CUPS_SERVER="$CUPS_SERVER" STIKR_LPT1="$target" XDG_STATE_HOME="$T_DIR/state-refused" \
+    XDG_CONFIG_HOME="$T_DIR/no-config" "$T_BINARY" --print ONE.LBL >"$T_DIR/refused.out" 2>&1)
+  code=$?
+  t_equal 160 "$code" && grep -q "Runtime error 160: Device write fault" "$T_DIR/refused.out" &&
+    grep -q "^stikr: $name: the job could not be created: " "$T_DIR/refused.out" ||
+    { cat "$T_DIR/refused.out"; return 1; }
+}
+cups_queue Forbidden && lpadmin -p Forbidden -u "deny:$(id -un)" || { echo "lpadmin failed"; exit 1; }
+t_check "--print on a sheet port whose queue refuses the job: 160 and the reason" \
+  refused_job sheet:a4-3x7:cups:Forbidden cups:Forbidden
+t_check "--print on a raw queue that refuses the job: 160 and the reason" refused_job cups:Forbidden cups:Forbidden
 t_done
