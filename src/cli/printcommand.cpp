@@ -11,7 +11,7 @@
 #include "labelfile/reader.h"
 #include "cli/session.h"
 #include "cli/sheets.h"
-#include "host/exit_messages.h"
+#include "host/os/exit_messages.h"
 
 namespace cli {
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "app/keyloop.h"
-#include "host/drive.h"
-#include "host/exit_messages.h"
+#include "host/drive/drive.h"
+#include "host/os/exit_messages.h"
 #include "labelfile/reader.h"
 #include "pc/host.h"
 #include "pc/machine.h"
