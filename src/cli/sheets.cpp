@@ -50,6 +50,7 @@ std::string OffsetProblem(const std::string& text) {
 // The templates: the configuration file's first, then the built-in table.
 class ProgramSheets final : public host::SheetMaker {
  public:
+  // The file's templates that can be used, the reasons for the others, and the table.
   void Load() {
     for (const auto& [name, fields] : host::UserTemplates()) {
       preview::SheetTemplate t;
@@ -203,7 +204,7 @@ int DrawSheetPreview(const app::BatchJob& job, const Options& options) {
     bool isSheet = false;
     if (!PortSheet(options.port, isSheet, port, error)) return Fail(kConfigUnusable, error);
     if (!isSheet) return Fail(kRefused, "LPT" + std::to_string(options.port) + " does not print on label sheets");
-    t = sheets.Find(port.spec.templateName, error);
+    t = sheets.Find(port.parts.templateName, error);
     ParseOffset(port.offset, offset);
     if (options.sheetStart == 0) start = host::RememberedPosition(options.port, port.positions);
   } else {
@@ -214,7 +215,7 @@ int DrawSheetPreview(const app::BatchJob& job, const Options& options) {
                               std::to_string(t->Positions()) + " positions");
   CaughtRun caught = CatchPrintRun(job);
   if (caught.result.outcome == app::BatchOutcome::PastTheEnd) return ReportNoSuchLabel(options, caught.result);
-  preview::SheetRun run{t, caught.bytes, caught.copies, start, offset.x, offset.y, port.spec.fit, true};
+  preview::SheetRun run{t, caught.bytes, caught.copies, start, offset.x, offset.y, port.parts.fit, true};
   return WriteSheetDrawing(run, options.output.empty() ? preview::BesideAsPdf(options.files[0]) : options.output);
 }
 
@@ -235,7 +236,7 @@ int RunSheetTest(const Options& options) {
   if (!preview::DrawAlignmentPage(*t, offset.x, offset.y, document, error))
     return Fail(pc::exitcode::kDiskWriteError, error);
   if (!options.output.empty()) return WriteFile(options.output, document);
-  int code = host::SendSheetDocument(options.port, port.spec.destination, document);
+  int code = host::SendSheetDocument(options.port, port.parts.destination, document);
   host::WriteExitMessages();
   return code;
 }

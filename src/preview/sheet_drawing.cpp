@@ -78,6 +78,7 @@ double Measure(const Layout& layout, const Placed& p, std::vector<std::string>* 
   return scale;
 }
 
+// Each copy's page, position and glyph runs, what does not fit, and the pages it all takes.
 Layout Plan(const SheetRun& run) {
   Layout layout{run, Interpret(run.bytes), {}, {}};
   std::vector<LabelOutline> labels = LabelsOfCopies(run.bytes, run.copies);
@@ -160,6 +161,7 @@ void InkRun(cairo_t* cr, const PrinterFonts& fonts, const GlyphRun& run, int lin
   }
 }
 
+// A copy's lines at its position, from the text corner inside the inset, shrunk by its scale.
 void DrawLabel(cairo_t* cr, const PrinterFonts& fonts, const Layout& layout, const Placed& p) {
   LabelRect r = PositionRect(*layout.run.sheet, p.position);
   cairo_save(cr);
@@ -190,6 +192,7 @@ void BeginPage(cairo_t* cr, const SheetTemplate& t, double offsetX, double offse
   }
 }
 
+// One page of the run: the outlines when asked, and the copies placed on it.
 void DrawPage(cairo_t* cr, const PrinterFonts& fonts, const Layout& layout, int page) {
   const SheetRun& run = layout.run;
   cairo_save(cr);

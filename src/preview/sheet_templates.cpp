@@ -47,6 +47,7 @@ bool ParseNumber(std::string_view text, double& value) {
   return !copy.empty() && end == copy.c_str() + copy.size();
 }
 
+// The points of the unit that ends the text (taken off it), 0 when it ends in none.
 double UnitOf(std::string_view& text) {
   if (text.ends_with("mm")) {
     text.remove_suffix(2);
@@ -89,6 +90,7 @@ bool ParseGrid(std::string_view text, int& columns, int& rows) {
          ParseCount(text.substr(x + 1), rows);
 }
 
+// "a4", "letter" or a pair of lengths.
 bool ParsePage(std::string_view text, SheetTemplate& t) {
   if (SameAsciiLetters(text, "a4")) {
     t.pageWidth = kA4Width, t.pageHeight = kA4Height;

@@ -28,8 +28,8 @@ void ListSheetPort(std::FILE* out, int port, const std::string& target) {
     return;
   }
   std::fprintf(out, "\nLPT%d prints on label sheets: template %s%s, %d positions, destination %s,\n", port,
-               sheet.spec.templateName.c_str(), sheet.spec.fit ? " (fit)" : "", sheet.positions,
-               sheet.spec.destination.c_str());
+               sheet.parts.templateName.c_str(), sheet.parts.fit ? " (fit)" : "", sheet.positions,
+               sheet.parts.destination.c_str());
   std::fprintf(out, "  offset %s, next free position %d\n", sheet.offset.empty() ? "none" : sheet.offset.c_str(),
                RememberedPosition(port, sheet.positions));
 }

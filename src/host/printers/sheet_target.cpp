@@ -73,7 +73,7 @@ class SheetTarget final : public pc::PrinterDevice {
   SheetTarget(int port, std::string_view target) : port_(port) {
     if (!ReadSheetPort(port, std::string(target), sheet_, problem_)) return;
     next_ = RememberedPosition(port, sheet_.positions);
-    if (IsCupsTarget(sheet_.spec.destination)) cups_ = MakeCupsTarget(sheet_.spec.destination, Cups, kPdf);
+    if (IsCupsTarget(sheet_.parts.destination)) cups_ = MakeCupsTarget(sheet_.parts.destination, Cups, kPdf);
   }
   ~SheetTarget() override { Close(); }
   SheetTarget(const SheetTarget&) = delete;
@@ -82,8 +82,8 @@ class SheetTarget final : public pc::PrinterDevice {
   std::uint8_t Status() override {
     if (!problem_.empty()) return Refused();
     if (cups_) return cups_->Status();
-    if (FileWritable(sheet_.spec.destination)) return status::kReady;
-    if (!told_) AddExitMessage("LPT" + std::to_string(port_) + ": cannot write " + sheet_.spec.destination);
+    if (FileWritable(sheet_.parts.destination)) return status::kReady;
+    if (!told_) AddExitMessage("LPT" + std::to_string(port_) + ": cannot write " + sheet_.parts.destination);
     told_ = true;
     return status::kTimeOut;
   }
@@ -124,13 +124,13 @@ class SheetTarget final : public pc::PrinterDevice {
   // The run's labels drawn and sent as one job; then the next run begins after them.
   int SendDocument() {
     if (bytes_.empty() || !problem_.empty()) return 0;
-    SheetJob job{sheet_.spec.templateName, sheet_.offset, sheet_.spec.fit, next_, bytes_, copyStarts_};
+    SheetJob job{sheet_.parts.templateName, sheet_.offset, sheet_.parts.fit, next_, bytes_, copyStarts_};
     std::string document, error;
     int next = next_;
     bool made = sheetMaker != nullptr && sheetMaker->Make(job, document, next, error);
     Forget();
     if (!made) return Failed(port_, sheetMaker == nullptr ? "the sheets cannot be drawn here" : error);
-    if (int code = Deliver(cups_.get(), port_, sheet_.spec.destination, document); code != 0) return code;
+    if (int code = Deliver(cups_.get(), port_, sheet_.parts.destination, document); code != 0) return code;
     next_ = next;
     RememberPosition(port_, next_);
     return 0;
@@ -150,21 +150,21 @@ class SheetTarget final : public pc::PrinterDevice {
 
 bool IsSheetTarget(std::string_view target) { return target.starts_with(kScheme); }
 
-bool ParseSheetTarget(std::string_view target, SheetTargetSpec& spec, std::string& error) {
+bool ParseSheetTarget(std::string_view target, SheetTargetParts& parts, std::string& error) {
   std::string_view rest = target.substr(kScheme.size());
   std::size_t colon = rest.find(':');
   std::string_view name = rest.substr(0, colon);
-  spec = SheetTargetSpec{};
+  parts = SheetTargetParts{};
   if (name.ends_with(",fit")) {
-    spec.fit = true;
+    parts.fit = true;
     name.remove_suffix(4);
   }
   if (colon == std::string_view::npos || name.empty() || colon + 1 == rest.size()) {
     error = "'" + std::string(target) + "' is not sheet:TEMPLATE:DESTINATION (a cups: queue or a PDF file)";
     return false;
   }
-  spec.templateName = name;
-  spec.destination = rest.substr(colon + 1);
+  parts.templateName = name;
+  parts.destination = rest.substr(colon + 1);
   return true;
 }
 
@@ -173,7 +173,7 @@ void SetSheetMaker(SheetMaker* maker) { sheetMaker = maker; }
 bool ReadSheetPort(int port, const std::string& target, SheetPort& sheet, std::string& error) {
   std::string name = "LPT" + std::to_string(port);
   sheet = SheetPort{};
-  if (!ParseSheetTarget(target, sheet.spec, error)) {
+  if (!ParseSheetTarget(target, sheet.parts, error)) {
     error = name + ": " + error;
     return false;
   }
@@ -182,7 +182,7 @@ bool ReadSheetPort(int port, const std::string& target, SheetPort& sheet, std::s
     error = name + ": the sheets cannot be drawn here";
     return false;
   }
-  sheet.positions = sheetMaker->Positions(sheet.spec.templateName, sheet.offset, error);
+  sheet.positions = sheetMaker->Positions(sheet.parts.templateName, sheet.offset, error);
   if (sheet.positions == 0) error = name + ": " + error;
   return sheet.positions > 0;
 }

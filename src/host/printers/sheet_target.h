@@ -17,13 +17,13 @@ namespace host {
 
 bool IsSheetTarget(std::string_view target);
 
-struct SheetTargetSpec {
+struct SheetTargetParts {
   std::string templateName;
   std::string destination;
   bool fit = false;
 };
 // False with the reason when the target is not written as above.
-bool ParseSheetTarget(std::string_view target, SheetTargetSpec& spec, std::string& error);
+bool ParseSheetTarget(std::string_view target, SheetTargetParts& parts, std::string& error);
 
 // One run to draw.
 struct SheetJob {
@@ -49,7 +49,7 @@ void SetSheetMaker(SheetMaker* maker);
 // The port's sheet settings: its target (parsed), its offset, and the positions of a sheet;
 // false with a message naming the port when the port is a sheet target that cannot work.
 struct SheetPort {
-  SheetTargetSpec spec;
+  SheetTargetParts parts;
   std::string offset;
   int positions = 0;
 };
