@@ -215,6 +215,7 @@ int DrawSheetPreview(const app::BatchJob& job, const Options& options) {
                               std::to_string(t->Positions()) + " positions");
   CaughtRun caught = CatchPrintRun(job);
   if (caught.result.outcome == app::BatchOutcome::PastTheEnd) return ReportNoSuchLabel(options, caught.result);
+  if (caught.result.outcome == app::BatchOutcome::Changed) return ReportChangedFile(options, caught.result, "");
   preview::SheetRun run{t, caught.bytes, caught.copies, start, offset.x, offset.y, port.parts.fit, true};
   return WriteSheetDrawing(run, options.output.empty() ? preview::BesideAsPdf(options.files[0]) : options.output);
 }
