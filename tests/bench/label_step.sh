@@ -8,9 +8,9 @@
 # its start until the last Space has brought " END OF LABEL FILE "; against awk started on the
 # same terminal, until it has ended. Both timed from their start the same way, in pairs.
 #   tests/bench/label_step.sh         (BUILD=build, SIZE_MB=100, WIDTH=20, RUNS=7)
-# WIDTH is the length of each label line; the file is in DOS form (CR LF), so the fastest
-# correct count of its labels is mawk's with the literal separator CR LF CR LF (a regular
-# expression as the separator takes mawk about five times as long).
+# WIDTH is the length of each label line. The file is in DOS form (CR LF), and its labels are
+# counted the fastest correct way: mawk with the record separator the file has ("\r\n\r\n",
+# a plain string, not a regular expression, which mawk reads about five times slower).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD:-$root/build}
