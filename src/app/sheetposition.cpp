@@ -3,6 +3,7 @@
 #include "dialogs/printmenu.h"
 #include "pc/dos.h"
 #include "pc/ascii.h"
+#include "pc/control_bytes.h"
 #include "pc/shortstring.h"
 #include "screen/areas.h"
 #include "screen/console.h"
@@ -13,7 +14,7 @@ namespace app {
 
 namespace {
 
-using pc::ascii::kBs, pc::ascii::kCr, pc::ascii::kEsc;
+using pc::control::kBs, pc::control::kCr, pc::control::kEsc;
 constexpr std::size_t kMostDigits = 4;
 
 void ShowQuestion(int positions, const pc::String& entry) {

@@ -9,11 +9,6 @@
 
 namespace pc {
 
-// The control characters the program writes and reads.
-namespace ascii {
-constexpr std::uint8_t kBel = 0x07, kBs = 0x08, kLf = 0x0A, kCr = 0x0D, kEsc = 0x1B;
-}  // namespace ascii
-
 constexpr std::uint8_t UpperAscii(std::uint8_t c) {
   return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
 }

@@ -66,7 +66,4 @@ std::map<std::string, std::string> UserTemplates();
 // configuration file; false with a message for a value that names none.
 bool ReadCharsetSetting(pc::TextCharset& charset, std::string& error);
 
-// The exit status for a configuration file that cannot be used (as sysexits' EX_CONFIG).
-constexpr int kConfigErrorExit = pc::exitcode::kConfigUnusable;
-
 }  // namespace host
