@@ -24,7 +24,17 @@ constexpr std::uint64_t kSlowWriteMs = 20;
 // The copies of the run, gathered and written at the end of a copy.
 class BufferedPrinter final : public CopySink {
  public:
-  explicit BufferedPrinter(pc::PrinterDevice& printer) : printer_(printer), buffer_(kWriteBytes) {}
+  explicit BufferedPrinter(pc::PrinterDevice& printer)
+      : printer_(printer), buffer_(kWriteBytes), sheet_(printer.SheetPositions() > 0) {}
+
+  // A label sheet is told where each copy begins, with the bytes before it in its hands;
+  // as EndOfCopy.
+  int CopyBegins() {
+    if (!sheet_) return 0;
+    int code = Drain();
+    printer_.CopyBegins();
+    return code;
+  }
 
   bool Put(const std::uint8_t* bytes, std::size_t count) override {
     std::memcpy(Room(count), bytes, count);
@@ -81,6 +91,7 @@ class BufferedPrinter final : public CopySink {
   std::size_t chunk_ = 1;  // bytes gathered before they are written
   std::uint64_t sent_ = 0;
   std::uint64_t written_ = 0;  // handed to the printer
+  bool sheet_;
 };
 
 bool Ready(pc::PrinterDevice& printer) {
@@ -140,6 +151,8 @@ struct RunState {
 
 // One copy of the label in hand, counted, and written once there is a write's worth.
 bool PrintCopy(const BatchJob& job, BufferedPrinter& out, BatchProgress& progress, RunState& state) {
+  state.code = out.CopyBegins();
+  if (state.code != 0) return false;
   SendCopy(out);
   ++progress.copiesOfLabel;
   ++progress.copiesDone;

@@ -1,6 +1,7 @@
 #include "host/printers/cups_target.h"
 
 #include <sys/socket.h>
+#include <utility>
 
 #include <array>
 #include <atomic>
@@ -148,8 +149,9 @@ CupsQueueState AskQueue(const CupsLibrary& cups, http_t* http, std::string& queu
 
 class CupsTarget final : public PrinterTarget {
  public:
-  CupsTarget(std::string_view target, CupsLoader load, WhileBlocked whileBlocked)
-      : load_(load), queue_(target.substr(kScheme.size())), whileBlocked_(std::move(whileBlocked)) {
+  CupsTarget(std::string_view target, CupsLoader load, std::string format, WhileBlocked whileBlocked)
+      : load_(load), queue_(target.substr(kScheme.size())), format_(std::move(format)),
+        whileBlocked_(std::move(whileBlocked)) {
     wait_.whileBlocked = &whileBlocked_;
   }
   ~CupsTarget() override { Close(); }
@@ -219,7 +221,7 @@ class CupsTarget final : public PrinterTarget {
     return ConnectToScheduler(*cups_, wait_);
   }
 
-  // One job, one raw document, sent as it is written.
+  // One job, one document (raw unless told), sent as it is written.
   bool StartJob() {
     if (Library() == nullptr) return false;
     http_ = Connect();
@@ -229,7 +231,7 @@ class CupsTarget final : public PrinterTarget {
     std::string title = JobTitle();
     jobId_ = cups_->createJob(http_, jobQueue_.c_str(), title.c_str(), 0, nullptr);
     if (jobId_ == 0) return Fail("the job could not be created");
-    if (cups_->startDocument(http_, jobQueue_.c_str(), jobId_, title.c_str(), CUPS_FORMAT_RAW, 1) !=
+    if (cups_->startDocument(http_, jobQueue_.c_str(), jobId_, title.c_str(), format_.c_str(), 1) !=
         HTTP_STATUS_CONTINUE)
       return Fail("the job could not be sent");
     wroteSinceTick_ = true;  // the idle time counts from the next tick
@@ -276,6 +278,7 @@ class CupsTarget final : public PrinterTarget {
   bool libraryMissing_ = false;
   std::string libraryError_;
   std::string queue_;     // empty for the default destination
+  std::string format_;    // of the document
   std::string jobQueue_;  // the queue the job went to
   http_t* http_ = nullptr;
   int jobId_ = 0;
@@ -316,7 +319,12 @@ std::unique_ptr<PrinterTarget> MakeCupsTarget(std::string_view target, WhileBloc
 }
 
 std::unique_ptr<PrinterTarget> MakeCupsTarget(std::string_view target, CupsLoader load, WhileBlocked whileBlocked) {
-  return std::make_unique<CupsTarget>(target, load, std::move(whileBlocked));
+  return MakeCupsTarget(target, load, CUPS_FORMAT_RAW, std::move(whileBlocked));
+}
+
+std::unique_ptr<PrinterTarget> MakeCupsTarget(std::string_view target, CupsLoader load, std::string format,
+                                              WhileBlocked whileBlocked) {
+  return std::make_unique<CupsTarget>(target, load, std::move(format), std::move(whileBlocked));
 }
 
 void CutSchedulerConnections() noexcept {

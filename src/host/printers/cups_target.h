@@ -41,6 +41,9 @@ using CupsLoader = const CupsLibrary* (*)(std::string& error);
 std::unique_ptr<PrinterTarget> MakeCupsTarget(std::string_view target, WhileBlocked whileBlocked = {});
 std::unique_ptr<PrinterTarget> MakeCupsTarget(std::string_view target, CupsLoader load,
                                               WhileBlocked whileBlocked = {});
+// The same with documents of another format (a label sheet's "application/pdf").
+std::unique_ptr<PrinterTarget> MakeCupsTarget(std::string_view target, CupsLoader load, std::string format,
+                                              WhileBlocked whileBlocked = {});
 
 // Cuts every connection to the scheduler that is open, so that a call waiting on one ends
 // at once (a stop signal's handler calls it; it is async-signal-safe).

@@ -7,6 +7,8 @@
 #include "host/printers/cups_target.h"
 #include "host/printers/port_targets.h"
 #include "host/printers/printer.h"
+#include "host/printers/sheet_positions.h"
+#include "host/printers/sheet_target.h"
 #include "host/printers/status.h"
 #include "host/printers/socket_target.h"
 #include "pc/ascii.h"
@@ -65,6 +67,21 @@ std::string BareWordNote(const std::string& target) {
   return "a file in the current directory" + (question.empty() ? "" : "; " + question);
 }
 
+// A port that prints on label sheets: its template, destination and next free position.
+void ListSheetPort(std::FILE* out, int port, const std::string& target) {
+  SheetPort sheet;
+  std::string error;
+  if (!ReadSheetPort(port, target, sheet, error)) {
+    std::fprintf(out, "\n%s\n", error.c_str());
+    return;
+  }
+  std::fprintf(out, "\nLPT%d prints on label sheets: template %s%s, %d positions, destination %s,\n", port,
+               sheet.parts.templateName.c_str(), sheet.parts.fit ? " (fit)" : "", sheet.positions,
+               sheet.parts.destination.c_str());
+  std::fprintf(out, "  offset %s, next free position %d\n", sheet.offset.empty() ? "none" : sheet.offset.c_str(),
+               RememberedPosition(port, sheet.positions));
+}
+
 int ListPorts(std::FILE* out, int only) {
   std::vector<PortRow> rows;
   for (int port = 1; port <= 3; ++port) {
@@ -77,6 +94,10 @@ int ListPorts(std::FILE* out, int only) {
   for (const PortRow& row : rows) {
     std::fprintf(out, "%-5s %-19s %-*s %s\n", row.port.c_str(), row.from.c_str(), w, row.status.c_str(),
                  row.target.c_str());
+  }
+  for (int port = 1; port <= 3; ++port) {
+    PortTarget target = PortTargetFor(port);
+    if ((only == 0 || only == port) && IsSheetTarget(target.target)) ListSheetPort(out, port, target.target);
   }
   std::string path = ConfigFilePath();
   std::fprintf(out, "\nConfiguration file: %s\n",

@@ -24,6 +24,7 @@
 #include "host/printers/pipe_command.h"
 #include "host/os/open_files.h"
 #include "host/printers/status.h"
+#include "host/printers/sheet_target.h"
 #include "host/printers/socket_target.h"
 #include "pc/exitcodes.h"
 
@@ -434,7 +435,7 @@ std::uint8_t DeviceStatusToBios(const DeviceProbe& probe) {
 }
 
 std::unique_ptr<PrinterTarget> MakePrinterPort(int port, std::string target, WhileBlocked whileBlocked) {
-  (void)port;
+  if (IsSheetTarget(target)) return MakeSheetTarget(port, target);
   if (IsCupsTarget(target)) return MakeCupsTarget(target, std::move(whileBlocked));
   if (IsSocketTarget(target)) return MakeSocketTarget(target, std::move(whileBlocked));
   return std::make_unique<PrinterPort>(std::move(target), std::move(whileBlocked));
