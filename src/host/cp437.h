@@ -1,21 +1,19 @@
-// Code page 437 as the PC's character generator draws it: every byte, the control range
-// and 7Fh included, is a visible glyph, so nothing from video memory can ever reach the
-// terminal as a control character.
+// The PC's glyphs on a terminal that is not spoken to in UTF-8: the ASCII stand-ins, and
+// where code page 437's line drawing has the glyph, which of its bytes it is (the terminal's
+// own line-drawing set is named by those).
 #pragma once
 
 #include <cstdint>
 
-#include "pc/cp437.h"
-
 namespace host {
 
-// The glyphs and the typed characters of the upper half, as the PC model has them.
-using pc::Cp437FromUnicode;
-using pc::Cp437Glyph;
+// The byte of code page 437 with the same glyph as the byte in the active code page; 0 when
+// 437 has none (00h has the blank's glyph, like 20h, and stays 00h).
+std::uint8_t AsCp437(std::uint8_t byte);
 
-// The nearest printable ASCII character to the glyph of a byte, for a terminal that is not
-// spoken to in UTF-8: letters without their accents, arrows as ^ v < >, lines as - = |,
-// corners and crossings as +, shades and blocks as #.
-char Cp437AsciiStandIn(std::uint8_t byte);
+// The nearest printable ASCII character to the glyph of a byte of the active code page:
+// letters without their accents, arrows as ^ v < >, lines as - = |, corners and crossings as
+// +, shades and blocks as #, "?" for what has no stand-in (Cyrillic letters).
+char AsciiStandIn(std::uint8_t byte);
 
 }  // namespace host

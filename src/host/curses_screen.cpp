@@ -17,6 +17,7 @@
 
 #include "host/config.h"
 #include "host/cp437.h"
+#include "pc/codepage.h"
 #include "host/line_feeds.h"
 #include "host/looks.h"
 #include "host/signals.h"
@@ -39,7 +40,7 @@ constexpr std::uint8_t kNormalAttribute = 0x07;
 // fallbacks are no better than ours, and some, such as "f" for the pound sign, are worse).
 chtype AlternateCharacter(std::uint8_t byte) {
   chtype acs = 0;
-  switch (byte) {
+  switch (AsCp437(byte)) {
     case 0xB3: case 0xBA: acs = ACS_VLINE; break;
     case 0xC4: case 0xCD: acs = ACS_HLINE; break;
     case 0xDA: case 0xC9: case 0xD5: case 0xD6: acs = ACS_ULCORNER; break;
@@ -68,7 +69,7 @@ chtype AlternateCharacter(std::uint8_t byte) {
     default: break;
   }
   if ((acs & A_ALTCHARSET) != 0) return acs;
-  return static_cast<unsigned char>(Cp437AsciiStandIn(byte));
+  return static_cast<unsigned char>(AsciiStandIn(byte));
 }
 
 // The Linux console's description switches no keypad mode on, so its keypad sends plain
@@ -358,7 +359,7 @@ void CursesScreen::DrawCell(int row, int column, std::uint8_t character, std::ui
     mvwaddch(stdscr, row, column, ch | attrs | static_cast<chtype>(COLOR_PAIR(pair)));
     return;
   }
-  wchar_t text[2] = {s.invisible ? L' ' : static_cast<wchar_t>(Cp437Glyph(character)), L'\0'};
+  wchar_t text[2] = {s.invisible ? L' ' : static_cast<wchar_t>(pc::Glyph(character)), L'\0'};
   cchar_t cell{};
   setcchar(&cell, text, attrs, static_cast<short>(pair), nullptr);
   // The bottom right cell reports an error because the cursor cannot move on; it is drawn.

@@ -269,7 +269,7 @@ class LinuxDrive final : public pc::DosDrive {
       if (i > 0) dos += '\\';
       if (entry == nullptr) {
         complete = false;
-        dos += std::string_view(UpperAscii(pc::Cp437FromHostText(parts[i])));
+        dos += std::string_view(UpperAscii(pc::CodePageFromHostText(parts[i])));
       } else {
         dos += entry->dos.view();
       }
@@ -479,7 +479,7 @@ pc::String LinuxDrive::DosPathList() const {
 pc::String DosArgument(pc::DosDrive& drive, std::string_view hostArgument) {
   constexpr std::uint8_t kAnyEntry = pc::kAttrReadOnly | pc::kAttrHidden | pc::kAttrSystem |
                                      pc::kAttrDirectory | pc::kAttrArchive;
-  std::string text = pc::Cp437FromHostText(hostArgument);
+  std::string text = pc::CodePageFromHostText(hostArgument);
   std::replace(text.begin(), text.end(), '/', '\\');
   std::size_t at = text.size() >= 2 && text[1] == ':' ? 2 : 0;
   std::string out = text.substr(0, at);

@@ -53,7 +53,7 @@ bool EqualIgnoringCase(std::string_view host, std::string_view upper) {
 // writes names (typed, or an argument made DOS text), or by its very bytes.
 bool LongNameIs(std::string_view hostName, const std::string& upperComponent) {
   return UpperAscii(hostName) == upperComponent ||
-         UpperAscii(pc::Cp437FromHostText(hostName)) == upperComponent;
+         UpperAscii(pc::CodePageFromHostText(hostName)) == upperComponent;
 }
 
 DosName UpperShort(std::string_view name) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "host/cp437.h"
+#include "pc/codepage.h"
 
 namespace host {
 
@@ -304,7 +304,7 @@ DecodedKey DecodeUtf8(std::span<const std::uint8_t> b, bool timedOut) {
     cp = cp << 6 | (b[i] & 0x3F);
   }
   std::uint8_t byte = 0;
-  if (!Cp437FromUnicode(cp, byte)) return Ignore(length);
+  if (!pc::UpperHalfByte(cp, byte)) return Ignore(length);
   return Make(byte, length);
 }
 
@@ -312,7 +312,7 @@ DecodedKey DecodeUtf8(std::span<const std::uint8_t> b, bool timedOut) {
 DecodedKey DecodeEightBit(std::uint8_t byte, const DecoderOptions& options) {
   char32_t cp = options.upperHalf[byte - 0x80];
   std::uint8_t pcByte = 0;
-  if (cp == 0 || !Cp437FromUnicode(cp, pcByte)) return Ignore(1);
+  if (cp == 0 || !pc::UpperHalfByte(cp, pcByte)) return Ignore(1);
   return Make(pcByte, 1);
 }
 

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "host/cp437.h"
-#include "pc/cp437.h"
+#include "pc/codepage.h"
 
 namespace host {
 
@@ -106,8 +106,8 @@ CellStyle StyleFor(std::uint8_t attribute, bool monochrome, int colours, Backgro
 }
 
 std::string GlyphText(std::uint8_t byte, bool utf8) {
-  if (utf8) return pc::Cp437Utf8(byte);
-  return std::string(1, Cp437AsciiStandIn(byte));
+  if (utf8) return pc::GlyphUtf8(byte);
+  return std::string(1, AsciiStandIn(byte));
 }
 
 int RowsToKeep(const pc::DisplaySnapshot& d, int colours, Background background) {
