@@ -5,18 +5,19 @@
 #include "app/batch.h"
 #include "labelfile/reader.h"
 #include "labelfile/text.h"
+#include "pc/ascii.h"
 
 namespace app {
 
 bool LabelContains(const pc::String& text) {
   const labelfile::LabelBlock& block = labelfile::labelBlock;
-  const pc::String wanted = labelfile::UpperCase(text);
+  const pc::String wanted = pc::Capitals(text);
   std::size_t count = std::min<std::size_t>(block.lineCount, block.lines.size());
   for (std::size_t i = 0; i < count; ++i) {
     const auto& line = block.lines[i];
     // A "-" line prints as an empty line.
     if (line == "-") continue;
-    if (labelfile::UpperCase(line).find(wanted.view()) != pc::String::npos) return true;
+    if (pc::Capitals(line).find(wanted.view()) != pc::String::npos) return true;
   }
   return false;
 }

@@ -10,6 +10,7 @@
 
 #include "host/charset.h"
 #include "host/looks.h"
+#include "pc/ascii.h"
 
 namespace host {
 
@@ -46,18 +47,9 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-bool SameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 'a' + 'A') : a[i];
-    if (x != b[i]) return false;
-  }
-  return true;
-}
-
 const SettingKey* FindKey(std::string_view key) {
   for (const SettingKey& known : kKeys) {
-    if (SameLetters(key, known.key)) return &known;
+    if (pc::SameAsciiLetters(key, known.key)) return &known;
   }
   return nullptr;
 }

@@ -190,7 +190,7 @@ class LinuxDrive final : public pc::DosDrive {
   std::uint8_t CurrentDrive() override { return 2; }
 
   pc::String Environment(std::string_view name) override {
-    if (UpperAscii(name) == "PATH") return DosPathList();
+    if (pc::SameAsciiLetters(name, "PATH")) return DosPathList();
     const char* value = std::getenv(std::string(name).c_str());
     return value == nullptr ? pc::String() : pc::String(value);
   }
@@ -269,7 +269,7 @@ class LinuxDrive final : public pc::DosDrive {
       if (i > 0) dos += '\\';
       if (entry == nullptr) {
         complete = false;
-        dos += std::string_view(UpperAscii(pc::CodePageFromHostText(parts[i])));
+        dos += std::string_view(pc::Capitals(pc::CodePageFromHostText(parts[i])));
       } else {
         dos += entry->dos.view();
       }

@@ -1,9 +1,9 @@
 #include "host/looks.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "host/cp437.h"
+#include "pc/ascii.h"
 #include "pc/codepage.h"
 
 namespace host {
@@ -49,23 +49,14 @@ int LastVisibleColumn(const pc::DisplaySnapshot& d, int row, int colours, Backgr
 
 constexpr std::uint8_t kNormalAttribute = 0x07;
 
-// a in any case equals b in small letters.
-bool SameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != b[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 Background BackgroundNamed(const char* name) {
-  if (name != nullptr && SameLetters(name, "terminal")) return Background::Terminal;
+  if (name != nullptr && pc::SameAsciiLetters(name, "terminal")) return Background::Terminal;
   return Background::Black;
 }
 
-bool IsBackgroundName(std::string_view name) { return SameLetters(name, "black") || SameLetters(name, "terminal"); }
+bool IsBackgroundName(std::string_view name) { return pc::SameAsciiLetters(name, "black") || pc::SameAsciiLetters(name, "terminal"); }
 
 int AnsiColour(int pcColour) {
   static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};

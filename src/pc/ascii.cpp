@@ -1,6 +1,25 @@
 #include "pc/ascii.h"
 
+#include "pc/codepage.h"
+
 namespace pc {
+
+bool SameAsciiLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  }
+  return true;
+}
+
+std::uint8_t Capital(std::uint8_t byte) { return CaseTable().capitals[byte]; }
+std::uint8_t Small(std::uint8_t byte) { return CaseTable().smalls[byte]; }
+
+std::string Capitals(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = Capital(c);
+  return out;
+}
 
 ShortString<20> Decimal(long long value) {
   char digits[20];

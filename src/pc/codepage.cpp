@@ -39,8 +39,7 @@ struct Table {
   int number = 0;
   std::array<char32_t, 256> glyphs{};
   std::array<Mapping, 128> upperHalf{};  // sorted by code point
-  std::array<std::uint8_t, 256> capitals{};
-  std::array<std::uint8_t, 256> smalls{};
+  CaseTables cases{};
 };
 
 struct StandIn {
@@ -119,10 +118,10 @@ locale_t UnicodeLocale() {
 // Pairs each small letter with its capital where both have a byte; a mapping that does not
 // come back (dotless i to I) is no pair.
 void FillCase(Table& t) {
-  for (int b = 0; b < 256; ++b) t.capitals[b] = t.smalls[b] = static_cast<std::uint8_t>(b);
+  for (int b = 0; b < 256; ++b) t.cases.capitals[b] = t.cases.smalls[b] = static_cast<std::uint8_t>(b);
   for (int b = 'a'; b <= 'z'; ++b) {
-    t.capitals[b] = static_cast<std::uint8_t>(b - 'a' + 'A');
-    t.smalls[b - 'a' + 'A'] = static_cast<std::uint8_t>(b);
+    t.cases.capitals[b] = static_cast<std::uint8_t>(b - 'a' + 'A');
+    t.cases.smalls[b - 'a' + 'A'] = static_cast<std::uint8_t>(b);
   }
   locale_t unicode = UnicodeLocale();
   if (unicode == static_cast<locale_t>(nullptr)) return;
@@ -133,8 +132,8 @@ void FillCase(Table& t) {
     auto it = std::lower_bound(t.upperHalf.begin(), t.upperHalf.end(), static_cast<char32_t>(capital),
                                [](const Mapping& e, char32_t cp) { return e.codePoint < cp; });
     if (it == t.upperHalf.end() || it->codePoint != static_cast<char32_t>(capital)) continue;
-    t.capitals[m.byte] = it->byte;
-    t.smalls[it->byte] = m.byte;
+    t.cases.capitals[m.byte] = it->byte;
+    t.cases.smalls[it->byte] = m.byte;
   }
 }
 
@@ -276,8 +275,7 @@ std::uint8_t ComposedByte(std::uint8_t letter, char32_t accent) {
   return 0;
 }
 
-std::uint8_t CapitalOf(std::uint8_t byte) { return Active().capitals[byte]; }
-std::uint8_t SmallOf(std::uint8_t byte) { return Active().smalls[byte]; }
+const CaseTables& CaseTable() { return Active().cases; }
 
 std::string_view PrinterTableSelection(int codePage) {
   for (const PrinterTable& t : kPrinterTables) {

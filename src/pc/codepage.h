@@ -4,6 +4,7 @@
 // character generator's own glyphs (☺ ♥ ♪ ⌂), the same in every code page, as on a VGA.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -48,10 +49,14 @@ std::string_view AsciiText(char32_t codePoint);
 // The code page's byte for an ASCII letter with a combining accent; 0 when it lacks it.
 std::uint8_t ComposedByte(std::uint8_t letter, char32_t accent);
 
-// The code page's case table: the capital of a small letter and the small letter of a
-// capital, where the code page has both; every other byte as it is.
-std::uint8_t CapitalOf(std::uint8_t byte);
-std::uint8_t SmallOf(std::uint8_t byte);
+// The code page's case table (used through pc/ascii.h's Capital and Small): the capital of
+// each small letter and the small letter of each capital where the code page has both; every
+// other byte as it is.
+struct CaseTables {
+  std::array<std::uint8_t, 256> capitals;
+  std::array<std::uint8_t, 256> smalls;
+};
+const CaseTables& CaseTable();
 
 // The ESC/P2 bytes that make a printer's character table the code page's: ESC ( t 3 0 1 d2 d3
 // assigns it to table 1, ESC t 1 selects that table.

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "pc/ascii.h"
 #include "pc/codepage.h"
 #include "preview/fonts.h"
 
@@ -320,7 +321,7 @@ bool WriteWithFonts(const Drawing& drawing, const std::string& path, std::string
 Format FormatOf(const std::string& path) {
   if (path.size() < 4) return Format::Pdf;
   std::string tail = path.substr(path.size() - 4);
-  for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  for (char& c : tail) c = pc::LowerAscii(c);
   return tail == ".png" ? Format::Png : Format::Pdf;
 }
 

@@ -41,7 +41,7 @@ TEST(DriveNames, AliasesAreUniqueAndAvoidRealShortNames) {
   };
   std::vector<std::string> expected = {
       "BASHRC~1",     "CUSTOM~1.LBL", "CUSTOM~2.LBL", "README.TXT",
-      "README~1.TXT", "AB~1.C",       "CAF~1.TXT",    "CUSTOM~3.LBL",
+      "README~1.TXT", "AB~1.C",       "CAF\x90.TXT",  "CUSTOM~3.LBL",
       "MYLABE~1.TXT", "README~2.TXT", "VERYLO~1",
   };
   EXPECT_EQ(Assign(names), expected);
