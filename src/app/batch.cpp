@@ -6,6 +6,7 @@
 
 #include "app/printrun.h"
 #include "labelfile/reader.h"
+#include "pc/codepage.h"
 #include "pc/runtime.h"
 
 namespace app {
@@ -101,7 +102,7 @@ bool PrintChosen(const BatchJob& job, BufferedPrinter& out, BatchProgress& progr
     for (std::uint16_t copy = 0; copy < job.copies; ++copy) {
       progress.bytesSent = out.Sent();
       if (observer != nullptr && !observer->Continue(progress)) return false;
-      SendCopy(out);
+      SendCopy(out, pc::PrinterTableAfterReset(job.port));
       ++progress.copiesOfLabel;
       ++progress.copiesDone;
     }

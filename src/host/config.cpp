@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "host/charset.h"
+#include "host/codepage_setting.h"
 #include "host/looks.h"
 #include "pc/ascii.h"
 
@@ -29,6 +30,10 @@ const std::vector<SettingKey> kKeys = {
     {"LPT3", "STIKR_LPT3", "the target of printer port LPT3"},
     {"CHARSET", "STIKR_CHARSET", "how label files are read", "auto, cp437 or utf-8", NamesCharset},
     {"BACKGROUND", "STIKR_BACKGROUND", "the screen's background", "black or terminal", IsBackgroundName},
+    {"CODEPAGE", "STIKR_CODEPAGE", "the PC's code page", "437, 850, 852, 858, 860, 863, 865 or 866", NamesCodePage},
+    {"LPT1_TABLE", "STIKR_LPT1_TABLE", "whether LPT1's printer is sent the code page's table", "send or off", NamesTableSetting},
+    {"LPT2_TABLE", "STIKR_LPT2_TABLE", "whether LPT2's printer is sent the code page's table", "send or off", NamesTableSetting},
+    {"LPT3_TABLE", "STIKR_LPT3_TABLE", "whether LPT3's printer is sent the code page's table", "send or off", NamesTableSetting},
 };
 
 struct Loaded {

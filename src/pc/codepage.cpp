@@ -204,6 +204,16 @@ bool IsKnownCodePage(int number) {
   return std::find(kCodePages.begin(), kCodePages.end(), number) != kCodePages.end();
 }
 
+bool CodePageNamed(std::string_view text, int& number) {
+  for (int known : kCodePages) {
+    if (text == std::to_string(known)) {
+      number = known;
+      return true;
+    }
+  }
+  return false;
+}
+
 bool SelectCodePage(int number) {
   if (!IsKnownCodePage(number)) return false;
   const Table* table = TableOf(number);

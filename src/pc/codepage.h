@@ -18,6 +18,9 @@ constexpr int kDefaultCodePage = 437;
 std::span<const int> KnownCodePages();
 bool IsKnownCodePage(int number);
 
+// The code page a setting names: its number in decimal ("850"); false for any other text.
+bool CodePageNamed(std::string_view text, int& number);
+
 // Runs the PC in the code page from now on; false (and no change) for one it does not know
 // or that the system's converters lack.
 bool SelectCodePage(int number);

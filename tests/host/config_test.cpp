@@ -238,7 +238,7 @@ TEST_F(ConfigFileTest, EveryKnownSettingHasItsVariable) {
     EXPECT_EQ(std::string("STIKR_") + key.key, key.environment);
     // A value the key takes: any for a target, one of its choices for the others.
     std::string value = "from-file";
-    for (const char* choice : {"cp437", "terminal"}) {
+    for (const char* choice : {"cp437", "terminal", "850", "send"}) {
       if (key.takes != nullptr && !key.takes(value)) value = choice;
     }
     ASSERT_TRUE(key.takes == nullptr || key.takes(value)) << key.key;
