@@ -301,7 +301,8 @@ const HostEntry* Listing::Find(std::string_view component) {
     }
     AssignNames();  // it may be an alias
     std::uint32_t at = byDosName_.Find(key);
-    return at == DosNameIndex::kNone ? nullptr : &entries_[at];
+    if (at != DosNameIndex::kNone) return &entries_[at];
+    // Or a long name in the code page's stand-ins (müller.lbl as MULLER.LBL in 866).
   }
   AssignNames();
   // A name of the code page's letters (MÜLLER.LBL) is a DOS name of its own, or an alias.

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "host/charset.h"
+#include "host/codepage_setting.h"
 #include "host/drive.h"
 #include "host/printer.h"
 #include "pc/state.h"
@@ -252,6 +253,11 @@ pc::PrinterDevice& ScriptedHost::Printer(int port) {
 // ---- Fixtures.
 
 void ThrowHaltSignal(int exitCode) { throw pc::HaltSignal{exitCode}; }
+
+void TakeCodePageOfEnvironment() {
+  std::string error;
+  host::TakeCodePageSettings(error);
+}
 
 pc::TextCharset CharsetOfEnvironment() {
   pc::TextCharset charset = pc::TextCharset::Auto;
