@@ -1,0 +1,45 @@
+// --render and --preview draw each byte as the chosen code page's character: the same bytes
+// read back from the PDF as different words under 437, 850 and 852.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "preview/preview_fixture.h"
+
+namespace {
+
+using previewtest::Ran;
+
+TEST(CodePageDrawing, EachByteIsDrawnAsTheCodePagesCharacter) {
+  stikrtest::TempDir dir;
+  // 9D, 86 and 98 in a printed line: Ø å ÿ... in each code page its own characters.
+  previewtest::WriteAll(dir / "cp.prn", std::string("\x1B@\x1Bl\x00\x1BP\x9D" "deg\x86rd\r\n\n\r", 16));
+  struct Case {
+    const char* codePage;
+    const char* word;
+  } cases[] = {{"437", "\u00A5deg\u00E5rd"}, {"850", "\u00D8deg\u00E5rd"}, {"852", "\u0141deg\u0107rd"}};
+  for (const Case& c : cases) {
+    std::string pdf = dir / (std::string(c.codePage) + ".pdf");
+    Ran ran = previewtest::RunProcess({"env", std::string("STIKR_CODEPAGE=") + c.codePage, previewtest::StikrBinary(),
+                                       "--render", "--output", pdf, dir / "cp.prn"},
+                                      dir.Path());
+    ASSERT_EQ(ran.exitCode, 0) << ran.err;
+    previewtest::PdfText text = previewtest::ReadPdfWords(pdf);
+    EXPECT_NE(text.Find(c.word), nullptr) << c.codePage << ": " << (text.words.empty() ? "" : text.words[0].text);
+  }
+}
+
+TEST(CodePageDrawing, TheLabelFilesTextIsPreviewedInTheCodePage) {
+  stikrtest::TempDir dir;
+  previewtest::WriteAll(dir / "pl.lbl", "\u0141ukasz \u017Ar\u00F3d\u0142o\r\n\r\n");
+  std::string pdf = dir / "pl.pdf";
+  Ran ran = previewtest::RunProcess(
+      {"env", "STIKR_CODEPAGE=852", previewtest::StikrBinary(), "--preview", "--output", pdf, dir / "pl.lbl"},
+      dir.Path());
+  ASSERT_EQ(ran.exitCode, 0) << ran.err;
+  previewtest::PdfText text = previewtest::ReadPdfWords(pdf);
+  EXPECT_NE(text.Find("\u0141ukasz"), nullptr);
+  EXPECT_NE(text.Find("\u017Ar\u00F3d\u0142o"), nullptr);
+}
+
+}  // namespace
