@@ -2,7 +2,6 @@
 // the print run's bytes against iconv's conversion of the same words; names of the code page's
 // letters on the file row and in the picker; the printer's table after each reset.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <string>
 #include <vector>
@@ -10,25 +9,12 @@
 #include "pc/codepage.h"
 #include "pc/state.h"
 #include "support/harness.h"
+#include "support/iconv_text.h"
 
 namespace {
 
 using namespace stikrtest;
 
-// iconv's bytes of UTF-8 text in a code page; empty when it lacks a character.
-std::string IconvBytes(int codePage, const std::string& utf8) {
-  iconv_t cd = iconv_open(("IBM" + std::to_string(codePage)).c_str(), "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return {};
-  std::string in = utf8, out(utf8.size(), '\0');
-  char* from = in.data();
-  char* to = out.data();
-  std::size_t inLeft = in.size(), outLeft = out.size();
-  std::size_t done = iconv(cd, &from, &inLeft, &to, &outLeft);
-  iconv_close(cd);
-  if (done == static_cast<std::size_t>(-1)) return {};
-  out.resize(out.size() - outLeft);
-  return out;
-}
 
 // The glyphs of code page bytes as UTF-8.
 std::string GlyphsOf(int codePage, const std::string& bytes) {

@@ -50,13 +50,17 @@ TEST(Cp437, KnownGlyphs) {
   }
 }
 
-TEST(Cp437, EveryGlyphTakesOneCellInAUtf8Locale) {
+TEST(Cp437, EveryGlyphOfEveryCodePageTakesOneCellInAUtf8Locale) {
   if (!std::setlocale(LC_CTYPE, "C.UTF-8")) GTEST_SKIP() << "no C.UTF-8 locale";
-  for (int b = 0; b < 256; ++b) {
-    auto wc = static_cast<wchar_t>(pc::Glyph(static_cast<std::uint8_t>(b)));
-    EXPECT_TRUE(std::iswprint(static_cast<wint_t>(wc))) << "byte " << b;
-    EXPECT_EQ(wcwidth(wc), 1) << "byte " << b;
+  for (int codePage : pc::KnownCodePages()) {
+    ASSERT_TRUE(pc::SelectCodePage(codePage));
+    for (int b = 0; b < 256; ++b) {
+      auto wc = static_cast<wchar_t>(pc::Glyph(static_cast<std::uint8_t>(b)));
+      EXPECT_TRUE(std::iswprint(static_cast<wint_t>(wc))) << codePage << " byte " << b;
+      EXPECT_EQ(wcwidth(wc), 1) << codePage << " byte " << b;
+    }
   }
+  ASSERT_TRUE(pc::SelectCodePage(437));
   std::setlocale(LC_CTYPE, "C");
 }
 
@@ -70,6 +74,33 @@ TEST(Cp437, TypedCharactersFindTheirByteInTheUpperHalf) {
   EXPECT_FALSE(pc::UpperHalfByte(U'\u20AC', byte));  // euro: not in the code page
   EXPECT_FALSE(pc::UpperHalfByte(U'\u263A', byte));  // control-range glyphs are not typed
   EXPECT_FALSE(pc::UpperHalfByte(U'A', byte));       // ASCII comes as bytes
+}
+
+}  // namespace
+
+namespace {
+
+// A terminal that is not spoken to in UTF-8, under other code pages: a glyph that code page
+// 437 has too takes 437's stand-in, a letter its plain form, anything else "?".
+TEST(Cp437, AsciiStandInsFollowTheCodePage) {
+  struct Case {
+    int codePage;
+    std::uint8_t byte;
+    char standIn;
+  } cases[] = {
+      {850, 0x9D, 'O'}, {850, 0xC4, '-'}, {850, 0xB5, 'A'}, {850, 0x81, 'u'}, {852, 0x9D, 'L'},
+      {852, 0xC9, '+'}, {866, 0x80, '?'}, {866, 0xB3, '|'}, {866, 0x41, 'A'}, {866, 0x01, 'o'},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(pc::SelectCodePage(c.codePage));
+    EXPECT_EQ(host::AsciiStandIn(c.byte), c.standIn) << c.codePage << " byte " << int(c.byte);
+  }
+  ASSERT_TRUE(pc::SelectCodePage(437));
+  EXPECT_EQ(host::AsCp437(0xB5), 0xB5);
+  ASSERT_TRUE(pc::SelectCodePage(850));
+  EXPECT_EQ(host::AsCp437(0xB5), 0);     // Á: 437 has no such glyph
+  EXPECT_EQ(host::AsCp437(0xBA), 0xBA);  // ║ is where 437 has it
+  ASSERT_TRUE(pc::SelectCodePage(437));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "pc/ascii.h"
 #include "pc/cp437.h"
 #include "pc/state.h"
+#include "support/iconv_text.h"
 
 namespace {
 
@@ -36,20 +37,7 @@ char32_t IconvCodePoint(int codePage, std::uint8_t byte) {
   return static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
 }
 
-// iconv's bytes of UTF-8 text in a code page; empty when it lacks a character.
-std::string IconvBytes(int codePage, const std::string& utf8) {
-  iconv_t cd = iconv_open(("CP" + std::to_string(codePage)).c_str(), "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return {};
-  std::string in = utf8, out(utf8.size(), '\0');
-  char* from = in.data();
-  char* to = out.data();
-  std::size_t inLeft = in.size(), outLeft = out.size();
-  std::size_t done = iconv(cd, &from, &inLeft, &to, &outLeft);
-  iconv_close(cd);
-  if (done == static_cast<std::size_t>(-1)) return {};
-  out.resize(out.size() - outLeft);
-  return out;
-}
+using stikrtest::IconvBytes;
 
 TEST_F(CodePages, EveryByteOfEveryCodePageIsIconvsCharacterOutsideTheControlRange) {
   for (int number : pc::KnownCodePages()) {
