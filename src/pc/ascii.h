@@ -28,12 +28,15 @@ std::uint8_t Capital(std::uint8_t byte);
 inline char Capital(char c) { return static_cast<char>(Capital(static_cast<std::uint8_t>(c))); }
 // The small letter of a capital of the code page (itself otherwise).
 std::uint8_t Small(std::uint8_t byte);
+// The capital of every byte, for folding a whole text with one look-up per byte.
+const std::uint8_t* CapitalTable();
 // The text with every letter in capitals.
 std::string Capitals(std::string_view text);
 template <std::size_t N>
 ShortString<N> Capitals(const ShortString<N>& text) {
+  const std::uint8_t* capitals = CapitalTable();
   ShortString<N> out(text);
-  for (std::size_t i = 0; i < out.size(); ++i) out[i] = Capital(out[i]);
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = capitals[out[i]];
   return out;
 }
 
