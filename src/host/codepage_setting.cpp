@@ -1,6 +1,7 @@
 #include "host/codepage_setting.h"
 
 #include "host/config.h"
+#include "host/printable_text.h"
 #include "pc/ascii.h"
 #include "pc/codepage.h"
 
@@ -25,18 +26,19 @@ bool TakeCodePageSettings(std::string& error) {
   Setting codePage = LookupSetting("CODEPAGE");
   int number = pc::kDefaultCodePage;
   if (!codePage.value.empty() && !pc::CodePageNamed(codePage.value, number)) {
-    error = "STIKR_CODEPAGE is '" + codePage.value + "'; it must be " + kCodePageChoices;
+    error = "STIKR_CODEPAGE is '" + PrintableText(codePage.value) + "'; it must be " + kCodePageChoices;
     return false;
   }
   if (!pc::SelectCodePage(number)) {
-    error = "code page " + codePage.value + " has no converter on this system (iconv IBM" + codePage.value + ")";
+    error = "code page " + std::to_string(number) + " has no converter on this system (iconv IBM" +
+            std::to_string(number) + ")";
     return false;
   }
   for (int port = 1; port <= 3; ++port) {
     std::string key = "LPT" + std::to_string(port) + "_TABLE";
     Setting table = LookupSetting(key);
     if (!table.value.empty() && !NamesTableSetting(table.value)) {
-      error = "STIKR_" + key + " is '" + table.value + "'; it must be send or off";
+      error = "STIKR_" + key + " is '" + PrintableText(table.value) + "'; it must be send or off";
       return false;
     }
     pc::SetPrinterTableSent(port, pc::SameAsciiLetters(table.value, "send"));
