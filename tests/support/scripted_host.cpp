@@ -6,10 +6,11 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "host/charset.h"
-#include "host/codepage_setting.h"
-#include "host/drive.h"
-#include "host/printer.h"
+#include "host/drive/drive.h"
+#include "host/printers/printer.h"
+#include "host/settings/charset.h"
+#include "host/settings/codepage_setting.h"
+#include "host/settings/config.h"
 #include "pc/state.h"
 
 namespace stikrtest {
