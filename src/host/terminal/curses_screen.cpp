@@ -20,7 +20,6 @@
 #include "host/terminal/line_feeds.h"
 #include "host/terminal/looks.h"
 #include "host/terminal/signals.h"
-#include "pc/codepage.h"
 
 namespace host {
 
