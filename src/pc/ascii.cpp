@@ -15,10 +15,10 @@ bool SameAsciiLetters(std::string_view a, std::string_view b) {
 std::uint8_t Capital(std::uint8_t byte) { return CaseTable().capitals[byte]; }
 std::uint8_t Small(std::uint8_t byte) { return CaseTable().smalls[byte]; }
 
-const std::uint8_t* CapitalTable() { return CaseTable().capitals.data(); }
+const std::array<std::uint8_t, 256>& CapitalTable() { return CaseTable().capitals; }
 
 std::string Capitals(std::string_view text) {
-  const std::uint8_t* capitals = CapitalTable();
+  const auto& capitals = CapitalTable();
   std::string out(text);
   for (char& c : out) c = static_cast<char>(capitals[static_cast<std::uint8_t>(c)]);
   return out;

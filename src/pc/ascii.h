@@ -6,6 +6,7 @@
 // and the two wildcards and plain decimal numbers.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,12 +30,12 @@ inline char Capital(char c) { return static_cast<char>(Capital(static_cast<std::
 // The small letter of a capital of the code page (itself otherwise).
 std::uint8_t Small(std::uint8_t byte);
 // The capital of every byte, for folding a whole text with one look-up per byte.
-const std::uint8_t* CapitalTable();
+const std::array<std::uint8_t, 256>& CapitalTable();
 // The text with every letter in capitals.
 std::string Capitals(std::string_view text);
 template <std::size_t N>
 ShortString<N> Capitals(const ShortString<N>& text) {
-  const std::uint8_t* capitals = CapitalTable();
+  const auto& capitals = CapitalTable();
   ShortString<N> out(text);
   for (std::size_t i = 0; i < out.size(); ++i) out[i] = capitals[out[i]];
   return out;

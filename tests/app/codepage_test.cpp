@@ -54,7 +54,7 @@ const std::string kLukasz = "\u0141ukasz Wi\u015Bniewski, ul. \u0179r\u00F3dlana
 const std::string kMuller = "M\u00FCller, Stra\u00DFe \u00A3";
 
 const WordCase kWords[] = {
-    {"Cp437Utf8", 437, Line(kMuller), kMuller, ""},
+    {"GlyphUtf8", 437, Line(kMuller), kMuller, ""},
     {"Cp437Dos", 437, Line(IconvBytes(437, kMuller)), kMuller, ""},
     {"Cp437Lacks", 437, Line(kZoe), kZoe, "Zo\x89 Odeg\x86rd"},
     {"Cp850Utf8", 850, Line(kZoe), kZoe, ""},
