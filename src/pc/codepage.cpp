@@ -39,6 +39,9 @@ struct Table {
   int number = 0;
   std::array<char32_t, 256> glyphs{};
   std::array<Mapping, 128> upperHalf{};  // sorted by code point
+  // The byte of each code point below 100h, or 0: the Latin-1 letters are most of the text
+  // outside ASCII, and are looked up at once.
+  std::array<std::uint8_t, 256> latin1{};
   CaseTables cases{};
 };
 
@@ -148,6 +151,9 @@ std::unique_ptr<Table> BuildTable(int number) {
   for (int b = 0; b < 128; ++b) t->upperHalf[b] = {t->glyphs[0x80 + b], static_cast<std::uint8_t>(0x80 + b)};
   std::sort(t->upperHalf.begin(), t->upperHalf.end(),
             [](Mapping a, Mapping b) { return a.codePoint < b.codePoint; });
+  for (const Mapping& m : t->upperHalf) {
+    if (m.codePoint < 0x100) t->latin1[m.codePoint] = m.byte;
+  }
   FillCase(*t);
   return t;
 }
@@ -248,7 +254,12 @@ char32_t GlyphIn(int codePage, std::uint8_t byte) {
 }
 
 bool UpperHalfByte(char32_t codePoint, std::uint8_t& byte) {
-  if (const Mapping* m = Find(Active().upperHalf, codePoint)) {
+  const Table& table = Active();
+  if (codePoint < 0x100) {
+    byte = table.latin1[codePoint];
+    return byte != 0;
+  }
+  if (const Mapping* m = Find(table.upperHalf, codePoint)) {
     byte = m->byte;
     return true;
   }
