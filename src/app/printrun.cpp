@@ -13,7 +13,9 @@
 #include "labelfile/text.h"
 #include "pc/ascii.h"
 #include "pc/codepage.h"
+#include "pc/control_bytes.h"
 #include "pc/dos.h"
+#include "pc/escp.h"
 #include "pc/machine.h"
 #include "screen/areas.h"
 #include "screen/keyboard.h"
@@ -23,16 +25,13 @@ namespace app {
 
 namespace {
 
-constexpr std::uint8_t kEsc = 0x1B;
-constexpr std::uint8_t kCr = 0x0D;
-constexpr std::uint8_t kLf = 0x0A;
 constexpr std::uint8_t kStatusColumn = 10;
 constexpr char kStoppedNotice[] = "Printing stopped before the last label was complete -- \\!Any key\\!";
 
 using MarginCode = std::array<std::uint8_t, 3>;
 
 // The most a port's setting sends after each reset: the selection of the code page's table.
-constexpr std::size_t kAfterResetBytes = 11;
+constexpr std::size_t kAfterResetBytes = pc::kPrinterTableSelectionBytes;
 
 // One printed line: reset, what follows the reset, margin, attribute codes, the text, CR LF.
 constexpr std::size_t kLineBytes = 2 + kAfterResetBytes + 3 + 20 + labelfile::MaxLineLength + 2;
@@ -72,7 +71,7 @@ class StopCheckOfTheRun {
 
 // A blank line, a "-" line or a filler line: line feed first, then carriage return.
 bool SendBlankLine(CopySink& sink) {
-  const std::uint8_t pair[2] = {kLf, kCr};
+  const std::uint8_t pair[2] = {pc::control::kLf, pc::control::kCr};
   return sink.Put(pair, 2);
 }
 
@@ -93,8 +92,8 @@ bool SendTextLine(CopySink& sink, std::string_view afterReset, const MarginCode&
   std::uint8_t* room = sink.Room(kLineBytes);
   std::uint8_t* line = room != nullptr ? room : aside.data();
   std::size_t n = 0;
-  line[n++] = kEsc;
-  line[n++] = '@';
+  line[n++] = pc::control::kEsc;
+  line[n++] = pc::escp::kReset;
   if (!afterReset.empty()) {
     std::size_t count = std::min(afterReset.size(), kAfterResetBytes);
     std::memcpy(line + n, afterReset.data(), count);
@@ -108,8 +107,8 @@ bool SendTextLine(CopySink& sink, std::string_view afterReset, const MarginCode&
   n += codes.size();
   CopyText(line + n, text);
   n += text.size();
-  line[n++] = kCr;
-  line[n++] = kLf;
+  line[n++] = pc::control::kCr;
+  line[n++] = pc::control::kLf;
   if (room == nullptr) return sink.Put(line, n);
   sink.Taken(n);
   return true;
@@ -182,7 +181,7 @@ bool RunCopies(std::int16_t count) {
 bool SendCopy(CopySink& sink, std::string_view afterReset) {
   const labelfile::LabelBlock& block = labelfile::labelBlock;
   const labelfile::LabelSettings& settings = labelfile::labelSettings;
-  const MarginCode margin = {kEsc, 'l', static_cast<std::uint8_t>(settings.leftMargin)};
+  const MarginCode margin = {pc::control::kEsc, pc::escp::kLeftMargin, static_cast<std::uint8_t>(settings.leftMargin)};
   std::size_t lines = block.lineCount < block.lines.size() ? block.lineCount : block.lines.size();
   for (std::size_t j = 0; j < lines; ++j) {
     bool sent = block.lines[j] == "-" ? SendBlankLine(sink)

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 
+#include "pc/escp.h"
 #include "pc/state.h"
 
 namespace pc {
@@ -189,18 +190,24 @@ std::string_view ByteText(std::uint8_t byte) { return std::string_view(&kBytes[b
 // The ESC/P2 table numbers (d2 d3) of the code pages, from the printers' command references.
 struct PrinterTable {
   int codePage;
-  char bytes[11];
+  std::uint8_t d2, d3;
 };
 constexpr PrinterTable kPrinterTables[] = {
-    {437, {0x1B, '(', 't', 3, 0, 1, 1, 0, 0x1B, 't', 1}},
-    {850, {0x1B, '(', 't', 3, 0, 1, 3, 0, 0x1B, 't', 1}},
-    {852, {0x1B, '(', 't', 3, 0, 1, 10, 0, 0x1B, 't', 1}},
-    {858, {0x1B, '(', 't', 3, 0, 1, 44, 0, 0x1B, 't', 1}},
-    {860, {0x1B, '(', 't', 3, 0, 1, 7, 0, 0x1B, 't', 1}},
-    {863, {0x1B, '(', 't', 3, 0, 1, 8, 0, 0x1B, 't', 1}},
-    {865, {0x1B, '(', 't', 3, 0, 1, 9, 0, 0x1B, 't', 1}},
-    {866, {0x1B, '(', 't', 3, 0, 1, 14, 0, 0x1B, 't', 1}},
+    {437, 1, 0}, {850, 3, 0}, {852, 10, 0}, {858, 44, 0}, {860, 7, 0}, {863, 8, 0}, {865, 9, 0}, {866, 14, 0},
 };
+
+// Each code page's selection: ESC ( t 3 0 1 d2 d3 (the table to register 1), ESC t 1.
+constexpr auto kSelections = [] {
+  using namespace control;
+  std::array<std::array<char, kPrinterTableSelectionBytes>, std::size(kPrinterTables)> all{};
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const PrinterTable& t = kPrinterTables[i];
+    const std::uint8_t bytes[kPrinterTableSelectionBytes] = {kEsc, escp::kExtended, escp::kCharacterTable, 3, 0, 1, t.d2, t.d3,
+                                                 kEsc, escp::kCharacterTable, 1};
+    for (std::size_t j = 0; j < kPrinterTableSelectionBytes; ++j) all[i][j] = static_cast<char>(bytes[j]);
+  }
+  return all;
+}();
 
 }  // namespace
 
@@ -299,8 +306,8 @@ std::uint8_t ComposedByte(std::uint8_t letter, char32_t accent) {
 const CaseTables& CaseTable() { return Active().cases; }
 
 std::string_view PrinterTableSelection(int codePage) {
-  for (const PrinterTable& t : kPrinterTables) {
-    if (t.codePage == codePage) return std::string_view(t.bytes, sizeof t.bytes);
+  for (std::size_t i = 0; i < std::size(kPrinterTables); ++i) {
+    if (kPrinterTables[i].codePage == codePage) return std::string_view(kSelections[i].data(), kPrinterTableSelectionBytes);
   }
   return {};
 }

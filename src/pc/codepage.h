@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -62,7 +63,8 @@ struct CaseTables {
 const CaseTables& CaseTable();
 
 // The ESC/P2 bytes that make a printer's character table the code page's: ESC ( t 3 0 1 d2 d3
-// assigns it to table 1, ESC t 1 selects that table.
+// assigns it to table 1, ESC t 1 selects that table; kPrinterTableSelectionBytes of them.
+constexpr std::size_t kPrinterTableSelectionBytes = 11;
 std::string_view PrinterTableSelection(int codePage);
 
 // Whether each reset (ESC @) of printer port 1..3 is followed by the selection of the active

@@ -1,12 +1,13 @@
-#include "host/terminal/cp437.h"
-#include "pc/codepage.h"
-
+// The glyphs on the terminal: the code pages as drawn, and the ASCII stand-ins.
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cwchar>
 #include <cwctype>
 #include <set>
+
+#include "host/terminal/looks.h"
+#include "pc/codepage.h"
 
 namespace {
 
