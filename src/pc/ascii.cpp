@@ -4,14 +4,6 @@
 
 namespace pc {
 
-bool SameAsciiLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-  }
-  return true;
-}
-
 std::uint8_t Capital(std::uint8_t byte) { return CaseTable().capitals[byte]; }
 std::uint8_t Small(std::uint8_t byte) { return CaseTable().smalls[byte]; }
 

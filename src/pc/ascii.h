@@ -21,9 +21,6 @@ constexpr std::uint8_t UpperAscii(std::uint8_t c) {
 constexpr char UpperAscii(char c) { return static_cast<char>(UpperAscii(static_cast<std::uint8_t>(c))); }
 constexpr char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Whether a and b are the same text but for the case of ASCII letters.
-bool SameAsciiLetters(std::string_view a, std::string_view b);
-
 // The capital of a byte of the PC's code page (itself when it is no small letter with one).
 std::uint8_t Capital(std::uint8_t byte);
 inline char Capital(char c) { return static_cast<char>(Capital(static_cast<std::uint8_t>(c))); }
@@ -39,6 +36,15 @@ ShortString<N> Capitals(const ShortString<N>& text) {
   ShortString<N> out(text);
   for (std::size_t i = 0; i < out.size(); ++i) out[i] = capitals[out[i]];
   return out;
+}
+
+// The same text but for the case of its ASCII letters.
+constexpr bool SameAsciiLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  }
+  return true;
 }
 
 // Whether a name or file specification holds a '*' or a '?'.

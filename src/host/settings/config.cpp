@@ -37,7 +37,13 @@ const std::vector<SettingKey> kKeys = {
     {"LPT1_TABLE", "STIKR_LPT1_TABLE", "whether LPT1's printer is sent the code page's table", "send or off", NamesTableSetting},
     {"LPT2_TABLE", "STIKR_LPT2_TABLE", "whether LPT2's printer is sent the code page's table", "send or off", NamesTableSetting},
     {"LPT3_TABLE", "STIKR_LPT3_TABLE", "whether LPT3's printer is sent the code page's table", "send or off", NamesTableSetting},
+    {"LPT1_OFFSET", "STIKR_LPT1_OFFSET", "the shift of everything LPT1 prints on label sheets"},
+    {"LPT2_OFFSET", "STIKR_LPT2_OFFSET", "the shift of everything LPT2 prints on label sheets"},
+    {"LPT3_OFFSET", "STIKR_LPT3_OFFSET", "the shift of everything LPT3 prints on label sheets"},
 };
+
+// A label sheet of the user's: SHEET_NAME=fields (the name as written, in any letters).
+constexpr std::string_view kTemplatePrefix = "SHEET_";
 
 struct Loaded {
   bool done = false;
@@ -71,6 +77,12 @@ std::string ReadLine(std::string_view line, ConfigContents& contents) {
   std::string_view key = Trim(line.substr(0, equals));
   std::string_view value = Trim(line.substr(equals + 1));
   if (key.empty()) return "no key before '='";
+  if (key.size() > kTemplatePrefix.size() && pc::SameAsciiLetters(key.substr(0, kTemplatePrefix.size()), kTemplatePrefix)) {
+    std::string name(key.substr(kTemplatePrefix.size()));
+    if (value.empty()) return "the template " + name + " has no fields";
+    if (!contents.templates.emplace(name, std::string(value)).second) return "the template " + name + " is set twice";
+    return {};
+  }
   const SettingKey* known = FindKey(key);
   if (known == nullptr) return "unknown setting '" + std::string(key) + "'";
   if (value.empty()) return std::string(known->key) + " has no value";
@@ -182,6 +194,7 @@ bool LoadConfig(std::string& message) {
       loaded.message = PrintableText(path + ":" + std::to_string(loaded.contents.badLine) + ": " +
                                      loaded.contents.problem);
       loaded.contents.values.clear();
+      loaded.contents.templates.clear();
     }
   }
   message = loaded.message;
@@ -189,6 +202,12 @@ bool LoadConfig(std::string& message) {
 }
 
 void ResetConfig() { loaded = Loaded{}; }
+
+std::map<std::string, std::string> UserTemplates() {
+  std::string ignored;
+  LoadConfig(ignored);
+  return loaded.contents.templates;
+}
 
 Setting LookupSetting(std::string_view key) {
   const SettingKey* known = FindKey(key);
