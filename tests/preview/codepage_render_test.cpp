@@ -43,3 +43,26 @@ TEST(CodePageDrawing, TheLabelFilesTextIsPreviewedInTheCodePage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sheet port draws the labels itself, in the code page's glyphs: LPTn_TABLE=send sends it
+// no table selection, whose bytes it would only misread (852's table number is 0Ah, a line
+// feed).
+TEST(CodePageDrawing, SheetsAreDrawnInTheCodePageAndTakeNoTableSelection) {
+  stikrtest::TempDir dir;
+  previewtest::WriteAll(dir / "pl.lbl", "\u0141ukasz Wi\u015Bniewski\r\nul. \u017Ar\u00F3d\u0142o\r\n\r\n");
+  for (const char* table : {"off", "send"}) {
+    std::string pdf = dir / (std::string(table) + ".pdf");
+    Ran ran = previewtest::RunProcess({"env", "STIKR_CODEPAGE=852", std::string("STIKR_LPT1_TABLE=") + table,
+                                       "STIKR_LPT1=sheet:a4-3x7:" + pdf, previewtest::StikrBinary(), "--print",
+                                       dir / "pl.lbl"},
+                                      dir.Path());
+    ASSERT_EQ(ran.exitCode, 0) << table << ": " << ran.err;
+    EXPECT_EQ(ran.err.find("not known"), std::string::npos) << table << ": " << ran.err;
+    std::string text = previewtest::RunProcess({"pdftotext", pdf, "-"}, dir.Path()).out;
+    EXPECT_NE(text.find("\u0141ukasz Wi\u015Bniewski\nul. \u017Ar\u00F3d\u0142o"), std::string::npos) << table << ": " << text;
+  }
+}
+
+}  // namespace
