@@ -8,6 +8,7 @@
 
 #include "app/printrun.h"
 #include "labelfile/reader.h"
+#include "pc/codepage.h"
 #include "pc/host.h"
 #include "pc/runtime.h"
 
@@ -153,7 +154,7 @@ struct RunState {
 bool PrintCopy(const BatchJob& job, BufferedPrinter& out, BatchProgress& progress, RunState& state) {
   state.code = out.CopyBegins();
   if (state.code != 0) return false;
-  SendCopy(out);
+  SendCopy(out, pc::PrinterTableAfterReset(job.port));
   ++progress.copiesOfLabel;
   ++progress.copiesDone;
   if (progress.copiesOfLabel == job.copies) ++progress.labelsDone;
