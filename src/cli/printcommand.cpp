@@ -171,7 +171,10 @@ int RunPrintCommand(const Options& options) {
   const std::string target = TargetName(options);
   host.ObserveStopSignals();
   OpenNamedLabelFile(options.files[0]);
-  if (int code = CheckPort(options, host); code != 0) return code;
+  if (int code = CheckPort(options, host); code != 0) {
+    host::WriteExitMessages();  // why a label sheet's destination cannot be written
+    return code;
+  }
   app::BatchJob job;
   job.fileName = labelfile::labelFileName;
   job.labels = options.labels;

@@ -11,7 +11,6 @@
 #include "host/os/clock.h"
 #include "host/printers/cups_target.h"
 #include "host/drive/drive.h"
-#include "host/os/exit_messages.h"
 #include "host/printers/port_targets.h"
 #include "host/printers/ports_list.h"
 #include "host/printers/printer_ports.h"
@@ -157,7 +156,6 @@ void HeadlessHost::Restore() {
   restored_ = true;
   printers_->CloseAll();
   WriteToStderr(ScreenText());
-  WriteExitMessages();
 }
 
 }  // namespace host

@@ -63,8 +63,7 @@ class HeadlessHost final : public pc::Host {
   std::string QueueQuestion(int port) const;
   // The target of a port (1..3), as the environment or the configuration file names it.
   std::string PortTarget(int port) const;
-  // Closes the printer targets and writes what the screen holds to standard error, then
-  // the messages kept for the end (a spooler's reason, a lost connection).
+  // Closes the printer targets and writes what the screen holds to standard error.
   void Restore() override;
 
  private:
