@@ -47,7 +47,7 @@ preview::DrawingRequest RequestOf(const Options& options) {
   preview::DrawingRequest request;
   request.input = options.files[0];
   request.output = options.output;
-  request.widthInches = options.widthInches;
+  if (options.widthInches > 0) request.widthInches = options.widthInches;
   request.pitch = options.pitch;
   return request;
 }

@@ -1,11 +1,19 @@
 #include "cli/session.h"
 
 #include <clocale>
+#include <cstdio>
 #include <memory>
 
 #include "app/keyloop.h"
+#include "cli/messages.h"
+#include "host/charset.h"
+#include "host/config.h"
 #include "host/drive.h"
+#include "host/exit_messages.h"
+#include "host/linux_host.h"
 #include "labelfile/reader.h"
+#include "pc/cp437.h"
+#include "pc/exitcodes.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "pc/runtime.h"
@@ -16,12 +24,63 @@ namespace cli {
 namespace {
 
 std::unique_ptr<host::HeadlessHost> headless;
+std::unique_ptr<host::LinuxHost> terminalHost;
 
 void RestoreHeadless() {
   if (headless) headless->Restore();
 }
 
+void RestoreTerminal() {
+  if (terminalHost) terminalHost->Restore();
+  host::WriteExitMessages();
+}
+
+// The program gets its arguments as DOS has them: in code page 437, long names as aliases.
+void SetDosCommandLine(const std::vector<std::string>& files) {
+  std::vector<std::string> dosArguments{"stikr"};
+  for (const std::string& file : files) dosArguments.push_back(host::DosArgument(terminalHost->Drive(), file).str());
+  std::vector<const char*> dosPointers;
+  for (const std::string& argument : dosArguments) dosPointers.push_back(argument.c_str());
+  pc::SetCommandLine(static_cast<int>(dosPointers.size()), dosPointers.data());
+}
+
 }  // namespace
+
+int RunOnTerminal(const std::vector<std::string>& files, std::unique_ptr<pc::DosDrive> drive) {
+  std::setlocale(LC_ALL, "");
+  std::string error;
+  terminalHost = host::LinuxHost::Open(error);
+  if (!terminalHost) {
+    std::fprintf(stderr, "stikr: %s\n", error.c_str());
+    return pc::exitcode::kRefused;
+  }
+  bool labelInHand = drive != nullptr;
+  if (drive) terminalHost->AdoptDrive(std::move(drive));
+  pc::SetHost(terminalHost.get());
+  pc::ConfigureVideo(terminalHost->VideoConfiguration());
+  SetDosCommandLine(files);
+  // First registered, so it runs last: the terminal is given back after everything else.
+  pc::AddExitProc(RestoreTerminal);
+  pc::Halt(labelInHand ? app::MainOnLabelInHand() : app::Main());
+}
+
+bool ConfigUsable() {
+  std::string message;
+  if (host::LoadConfig(message)) return true;
+  std::fprintf(stderr, "stikr: %s\n", message.c_str());
+  return false;
+}
+
+bool TakeCharsetSetting() {
+  pc::TextCharset charset = pc::TextCharset::Auto;
+  std::string error;
+  if (!host::ReadCharsetSetting(charset, error)) {
+    std::fprintf(stderr, "stikr: %s\n", error.c_str());
+    return false;
+  }
+  pc::SetTextCharset(charset);
+  return true;
+}
 
 host::HeadlessHost& StartHeadless() {
   std::setlocale(LC_ALL, "");
@@ -35,9 +94,13 @@ host::HeadlessHost& StartHeadless() {
   return *headless;
 }
 
-void EndHeadless() { headless.reset(); }
+void EndHeadless() {
+  EndBatchMessages();
+  headless.reset();
+}
 
 void OpenNamedLabelFile(const std::string& argument) {
+  StartBatchMessages(argument);
   // As the program on the screen gets it: in code page 437, long names as their aliases.
   pc::String name = host::DosArgument(pc::CurrentHost().Drive(), argument);
   labelfile::labelFileName = app::LabelFilePath(name);

@@ -46,7 +46,8 @@ class HeadlessHost final : public pc::Host {
   // A printer target in place of a port (a file or a device path, as STIKR_LPTn names one),
   // closed with the ports.
   pc::PrinterDevice& Output(std::string target);
-  // Closes the printer targets and writes what the screen holds to standard error.
+  // Closes the printer targets and writes what the screen holds to standard error, each line
+  // as "stikr: LINE".
   void Restore() override;
 
  private:

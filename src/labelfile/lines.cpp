@@ -26,6 +26,7 @@ constexpr std::size_t kMaxLineBytes = 4 * MaxLineLength;
 struct Reading {
   pc::TextCharset charset = pc::TextCharset::Auto;
   bool atStart = true;  // the byte-order mark is still to be looked for
+  std::uint32_t lines = 0;  // begun so far
 };
 Reading reading;
 
@@ -196,7 +197,9 @@ LineStart ReadDecodedLine(pc::TextFile& file, Line& line) {
 
 }  // namespace
 
-void StartLines() { reading = Reading{pc::GetTextCharset(), true}; }
+void StartLines() { reading = Reading{pc::GetTextCharset(), true, 0}; }
+
+std::uint32_t LinesRead() { return reading.lines; }
 
 LineStart ReadLine(Line& line) {
   line.clear();
@@ -206,6 +209,7 @@ LineStart ReadLine(Line& line) {
   // Most lines end within the buffer and are their bytes: one scan, one copy.
   std::size_t available = file.position < file.filled ? file.filled - file.position : pc::FillTextBuffer(file);
   if (available == 0) return {};
+  ++reading.lines;
   const std::uint8_t* start = file.buffer.data() + file.position;
   PieceSeen seen;
   const std::uint8_t* stop = FindLineStop(start, start + available, seen);
@@ -239,6 +243,7 @@ int PassLine(Line* command) {
     ReadLine(*command);
     return first;
   }
+  ++reading.lines;
   // Only a line with bytes of 80h or above can change how the rest of the file is read.
   bool look = reading.charset == pc::TextCharset::Auto;
   // Most lines end within the buffer and change nothing: one scan passes them.

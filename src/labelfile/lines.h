@@ -34,6 +34,10 @@ struct LineStart {
   bool bang = false;
 };
 
+// The lines of the open file read or passed so far: the number of the line just read, as an
+// editor counts them from 1.
+std::uint32_t LinesRead();
+
 // Reads the next line of the label file: its first MaxLineLength characters are kept, the
 // rest up to the line end is passed over.
 LineStart ReadLine(Line& line);
