@@ -460,8 +460,10 @@ bool Consistent(Options& o, const std::vector<int>& counts, std::string& error) 
   else if (seeking && o.files.size() != 1)
     error = std::string(o.hasFind ? "--find" : "--label") + " needs one label file";
   else if (o.command == Command::Run && !o.files.empty() && o.files[0] == kStandardInput)
-    error = "the screen takes its keys from the terminal, so it cannot read the label file from standard input (-): "
+    error = "the screen reads its keys from the terminal and its label file by name, not from standard input (-): "
             "name the file, or use --print or --preview";
+  else if (drawing && o.files[0] == kStandardInput && o.output.empty())
+    error = std::string(CommandName(o.command)) + " of standard input (-) needs --output to name the drawing";
   return error.empty();
 }
 

@@ -1,7 +1,11 @@
 #include "cli/previewcommand.h"
 
+#include <cstdio>
+
+#include "cli/output_guard.h"
 #include "cli/printcommand.h"
 #include "cli/session.h"
+#include "cli/standard_input.h"
 #include "labelfile/commands.h"
 #include "labelfile/reader.h"
 #include "pc/dos.h"
@@ -43,13 +47,18 @@ class CopyNotes final : public app::BatchObserver {
   std::vector<preview::CopyStart>& copies_;
 };
 
-preview::DrawingRequest RequestOf(const Options& options) {
+preview::DrawingRequest RequestOf(const Options& options, const std::string& input) {
   preview::DrawingRequest request;
-  request.input = options.files[0];
+  request.input = input;
   request.output = options.output;
   if (options.widthInches > 0) request.widthInches = options.widthInches;
   request.pitch = options.pitch;
   return request;
+}
+
+int RefuseOverwrite(const std::string& drawing) {
+  std::fprintf(stderr, "stikr: the drawing would overwrite the file it draws (%s)\n", drawing.c_str());
+  return pc::exitcode::kRefused;
 }
 
 }  // namespace
@@ -66,18 +75,33 @@ int DrawPrintRun(const app::BatchJob& job, const Options& options) {
   CaughtRun run = CatchPrintRun(job);
   if (run.result.outcome == app::BatchOutcome::PastTheEnd) return ReportNoSuchLabel(options, run.result);
   preview::PageModel model = preview::Interpret(run.bytes);
-  return preview::DrawAndReport(model, preview::LabelsOfCopies(run.bytes, run.copies), RequestOf(options));
+  return preview::DrawAndReport(model, preview::LabelsOfCopies(run.bytes, run.copies),
+                                RequestOf(options, options.files[0]));
 }
 
 int RunPreviewCommand(const Options& options) {
   StartHeadless();
   OpenNamedLabelFile(options.files[0]);
+  // Before the drawing is opened for writing: the label file is open, so known under any name.
+  std::string drawing = options.output.empty() ? preview::BesideAsPdf(options.files[0]) : options.output;
+  if (OutputIsBeingRead(drawing)) return RefuseOverwrite(drawing);
   app::BatchJob job;
   job.fileName = labelfile::labelFileName;
   job.labels = options.labels;
   return DrawPrintRun(job, options);
 }
 
-int RunRenderCommand(const Options& options) { return preview::RenderCapturedRun(RequestOf(options)); }
+int RunRenderCommand(const Options& options) {
+  std::string input, error;
+  if (!InputPath(options.files[0], input, error)) {
+    std::fprintf(stderr, "stikr: %s\n", error.c_str());
+    return pc::exitcode::kDiskReadError;
+  }
+  preview::DrawingRequest request = RequestOf(options, input);
+  if (SameFile(request.output.empty() ? preview::BesideAsPdf(input) : request.output, input)) {
+    return RefuseOverwrite(request.output);
+  }
+  return preview::RenderCapturedRun(request);
+}
 
 }  // namespace cli

@@ -6,6 +6,7 @@
 
 #include "app/keyloop.h"
 #include "cli/messages.h"
+#include "cli/standard_input.h"
 #include "host/charset.h"
 #include "host/config.h"
 #include "host/drive.h"
@@ -101,8 +102,13 @@ void EndHeadless() {
 
 void OpenNamedLabelFile(const std::string& argument) {
   StartBatchMessages(argument);
+  std::string path, error;
+  if (!InputPath(argument, path, error)) {
+    std::fprintf(stderr, "stikr: %s\n", error.c_str());
+    pc::Halt(pc::exitcode::kDiskReadError);
+  }
   // As the program on the screen gets it: in code page 437, long names as their aliases.
-  pc::String name = host::DosArgument(pc::CurrentHost().Drive(), argument);
+  pc::String name = host::DosArgument(pc::CurrentHost().Drive(), path);
   labelfile::labelFileName = app::LabelFilePath(name);
   labelfile::OpenLabelFile(labelfile::labelFileName);
 }

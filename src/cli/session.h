@@ -29,8 +29,9 @@ host::HeadlessHost& StartHeadless();
 // Ends the headless work for the screen that follows: its host is no longer asked.
 void EndHeadless();
 
-// Opens the label file named on the command line at its start, labelFileName set; a file
-// that cannot be opened ends the program with the not-found report (exit code 2).
+// Opens the label file named on the command line ("-": standard input) at its start,
+// labelFileName set, and has the reports written on stderr as messages (cli/messages.h); a
+// file that cannot be opened ends the program with the not-found report (exit code 2).
 void OpenNamedLabelFile(const std::string& argument);
 
 }  // namespace cli

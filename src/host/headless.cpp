@@ -126,7 +126,7 @@ pc::PrinterDevice& HeadlessHost::Printer(int port) {
 
 pc::PrinterDevice& HeadlessHost::Output(std::string target) {
   auto& output = printers_[3];
-  output = MakePrinterPort(0, std::move(target), [this] { return WhilePrinterBlocked(); });
+  output = MakePrinterPort(0, std::move(target), [this] { return WhilePrinterBlocked(); }, FileWrite::Anew);
   return *output;
 }
 

@@ -17,9 +17,15 @@ namespace host {
 // to be given up (pc::PrinterWaitStopped): a write then returns pc::kPrinterStopped.
 using WhileBlocked = std::function<bool()>;
 
+// How a file target takes a run: appended to (a port), or made anew (--output). A file made
+// anew is emptied only under the run's lock, once its first byte is ready, so a run that
+// prints nothing leaves it as it was and two runs into it do not mix.
+enum class FileWrite { Append, Anew };
+
 // port 1..3; target as PrinterTargetFor returns it.
 std::unique_ptr<pc::PrinterDevice> MakePrinterPort(int port, std::string target,
-                                                   WhileBlocked whileBlocked = {});
+                                                   WhileBlocked whileBlocked = {},
+                                                   FileWrite fileWrite = FileWrite::Append);
 
 // The target of LPTn: STIKR_LPTn when set, else LPTn in the configuration file, else
 // /dev/usb/lp(n-1) when it exists, else /dev/lp(n-1) (see port_targets.h). A target of only

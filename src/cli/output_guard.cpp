@@ -1,0 +1,27 @@
+#include "cli/output_guard.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "cli/options.h"
+#include "host/open_files.h"
+
+namespace cli {
+
+bool OutputIsBeingRead(const std::string& output) {
+  if (output == kStandardInput) return host::IsOpenForReading(STDOUT_FILENO);
+  // Opened for nothing but a look at what it is: a FIFO or a device is not disturbed.
+  int fd = open(output.c_str(), O_PATH | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool read = host::IsOpenForReading(fd);
+  close(fd);
+  return read;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace cli
