@@ -93,9 +93,9 @@ int RunPreviewCommand(const Options& options) {
 
 int RunRenderCommand(const Options& options) {
   std::string input, error;
-  if (!InputPath(options.files[0], input, error)) {
+  if (int code = InputPath(options.files[0], input, error); code != 0) {
     std::fprintf(stderr, "stikr: %s\n", error.c_str());
-    return pc::exitcode::kDiskReadError;
+    return code;
   }
   preview::DrawingRequest request = RequestOf(options, input);
   if (SameFile(request.output.empty() ? preview::BesideAsPdf(input) : request.output, input)) {

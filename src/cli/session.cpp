@@ -103,9 +103,11 @@ void EndHeadless() {
 void OpenNamedLabelFile(const std::string& argument) {
   StartBatchMessages(argument);
   std::string path, error;
-  if (!InputPath(argument, path, error)) {
+  int stop = 0;
+  int code = InputPath(argument, path, error, [&stop] { return (stop = headless ? headless->StopSignal() : 0) != 0; });
+  if (code != 0) {
     std::fprintf(stderr, "stikr: %s\n", error.c_str());
-    pc::Halt(pc::exitcode::kDiskReadError);
+    pc::Halt(code + stop);
   }
   // As the program on the screen gets it: in code page 437, long names as their aliases.
   pc::String name = host::DosArgument(pc::CurrentHost().Drive(), path);

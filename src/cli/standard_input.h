@@ -3,16 +3,22 @@
 // the print see the same bytes). The copy is removed when the program ends.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace cli {
 
-// The host path of the copy of standard input; false with a message when it cannot be made
-// (standard input unreadable, no room for the copy).
-bool CopyStandardInput(std::string& path, std::string& error);
+// Asked while standard input waits for its next bytes (after each signal): true ends the
+// copy, as a stop signal asks.
+using StopAsked = std::function<bool()>;
+
+// The host path of the copy of standard input. Else the exit code with a message: standard
+// input unreadable or no room for the copy (kDiskReadError), a stop asked (kSignalBase + 0:
+// the caller adds the signal).
+int CopyStandardInput(std::string& path, std::string& error, const StopAsked& stopAsked = {});
 
 // The host path a command reads for the file argument: the argument, or for "-" the copy of
-// standard input. False with a message as CopyStandardInput gives it.
-bool InputPath(const std::string& argument, std::string& path, std::string& error);
+// standard input. 0, or the exit code with a message as CopyStandardInput gives them.
+int InputPath(const std::string& argument, std::string& path, std::string& error, const StopAsked& stopAsked = {});
 
 }  // namespace cli
