@@ -246,9 +246,11 @@ TEST_F(CommandLine, AnOutputThatIsTheLabelFileUnderAnyNameIsRefused) {
                                          {{"--preview", "-o", "link.lbl", "CUSTOM~1.LBL"}, labels},
                                          {{"--preview", "mail.PDF"}, "mail.pdf"}}) {
     Ran r = Run(c.args);
-    EXPECT_EQ(r.exitCode, 1) << c.args[2] << ": " << r.err;
-    EXPECT_NE(r.err.rfind("stikr: ", 0), std::string::npos) << r.err;
-    EXPECT_EQ(ReadFile(Path(c.file)), kLabels) << c.args[2];
+    std::string line;
+    for (const std::string& a : c.args) line += " " + a;
+    EXPECT_EQ(r.exitCode, 1) << line << ": " << r.err;
+    EXPECT_EQ(r.err.rfind("stikr: ", 0), 0u) << r.err;
+    EXPECT_EQ(ReadFile(Path(c.file)), kLabels) << line;
   }
 }
 

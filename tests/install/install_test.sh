@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installing: `cmake --install` into a prefix and `make install` with PREFIX and DESTDIR put
-# the program, its manual page and the example label files where they belong; the installed
+# the program, its manual page, its bash completion and the example label files where they
+# belong; the installed
 # program answers --version, --help and an unknown option; without a terminal it refuses
 # with exit code 1; the manual page renders without a warning and fits 80 columns.
 #
@@ -38,6 +39,8 @@ installed_layout() {
   local root="$1" ok=0 example
   [ -x "$root/bin/stikr" ] || { echo "  no $root/bin/stikr"; ok=1; }
   cmp -s "$SOURCE/docs/stikr.1" "$root/share/man/man1/stikr.1" || { echo "  man page missing or different"; ok=1; }
+  cmp -s "$SOURCE/completion/stikr" "$root/share/bash-completion/completions/stikr" ||
+    { echo "  bash completion missing or different"; ok=1; }
   for example in "$SOURCE"/examples/*.LBL; do
     cmp -s "$example" "$root/share/stikr/$(basename "$example")" ||
       { echo "  $(basename "$example") missing or different"; ok=1; }
