@@ -1,7 +1,6 @@
 #include "cli/output_guard.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "cli/options.h"
@@ -17,11 +16,6 @@ bool OutputIsBeingRead(const std::string& output) {
   bool read = host::IsOpenForReading(fd);
   close(fd);
   return read;
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
-  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 }  // namespace cli

@@ -10,7 +10,4 @@ namespace cli {
 // True when `output` (a path, or "-" for standard output) is a file held open for reading.
 bool OutputIsBeingRead(const std::string& output);
 
-// True when the two paths name one existing file.
-bool SameFile(const std::string& a, const std::string& b);
-
 }  // namespace cli

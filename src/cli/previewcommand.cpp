@@ -56,8 +56,9 @@ preview::DrawingRequest RequestOf(const Options& options, const std::string& inp
   return request;
 }
 
+// As the drawing's own check words it, for a label file known under another name.
 int RefuseOverwrite(const std::string& drawing) {
-  std::fprintf(stderr, "stikr: the drawing would overwrite the file it draws (%s)\n", drawing.c_str());
+  std::fprintf(stderr, "stikr: the drawing would overwrite %s: name another file with --output\n", drawing.c_str());
   return pc::exitcode::kRefused;
 }
 
@@ -97,11 +98,7 @@ int RunRenderCommand(const Options& options) {
     std::fprintf(stderr, "stikr: %s\n", error.c_str());
     return code;
   }
-  preview::DrawingRequest request = RequestOf(options, input);
-  if (SameFile(request.output.empty() ? preview::BesideAsPdf(input) : request.output, input)) {
-    return RefuseOverwrite(request.output);
-  }
-  return preview::RenderCapturedRun(request);
+  return preview::RenderCapturedRun(RequestOf(options, input));
 }
 
 }  // namespace cli

@@ -222,7 +222,7 @@ const Row kRows[] = {
     {"StandardOutputAppendedToTheLabelFile", {"-p", "-o", "-", "T.LBL"}, 1, Out::Text, "",
      "stikr: standard output is the label file itself\n", nullptr, "T.LBL"},
     {"DrawingIsTheLabelFileInOtherCapitals", {"--preview", "-o", "T.LBL", "t.lbl"}, 1, Out::Text, "",
-     "stikr: the drawing would overwrite the file it draws (T.LBL)\n"},
+     "stikr: the drawing would overwrite T.LBL: name another file with --output\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, CommandLine, ::testing::ValuesIn(kRows),

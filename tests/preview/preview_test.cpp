@@ -138,8 +138,8 @@ TEST(Preview, TheLabelFilesErrorsEndItAsTheyEndPrint) {
            {{"--preview", "--label", "2", "four.lbl"}, 1, {"with --preview use --labels"}},
            {{"--preview"}, 1, {"stikr: --preview needs one label file"}},
            {{"--preview", "--print", "four.lbl"}, 1, {"stikr: --preview and --print cannot be given together"}},
-           {{"--preview", "--output", "four.lbl", "four.lbl"}, 1, {"stikr: the drawing would overwrite the file it draws (four.lbl)"}},
-           {{"--preview", "--output", "FOUR.LBL", "four.lbl"}, 1, {"stikr: the drawing would overwrite the file it draws (FOUR.LBL)"}},
+           {{"--preview", "--output", "four.lbl", "four.lbl"}, 1, {"the drawing would overwrite four.lbl"}},
+           {{"--preview", "--output", "four.lbl", "FOUR.LBL"}, 1, {"stikr: the drawing would overwrite four.lbl: name another file with --output"}},
            {{"--preview", "--output", "no/dir/x.png", "four.lbl"}, 101, {"stikr: cannot write no/dir/x.png"}},
        }) {
     Ran ran = RunStikr(c.args, dir.Path());
