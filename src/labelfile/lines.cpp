@@ -22,12 +22,7 @@ constexpr std::uint8_t kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
 // A UTF-8 character takes at most four bytes.
 constexpr std::size_t kMaxLineBytes = 4 * MaxLineLength;
 
-// How the rest of the open file is read.
-struct Reading {
-  pc::TextCharset charset = pc::TextCharset::Auto;
-  bool atStart = true;  // the byte-order mark is still to be looked for
-  std::uint32_t lines = 0;  // begun so far
-};
+using Reading = LinesMark;
 Reading reading;
 
 bool IsLineStop(std::uint8_t c) { return c == kCarriageReturn || c == kLineFeed || c == kEndOfFile; }
@@ -200,6 +195,10 @@ LineStart ReadDecodedLine(pc::TextFile& file, Line& line) {
 void StartLines() { reading = Reading{pc::GetTextCharset(), true, 0}; }
 
 std::uint32_t LinesRead() { return reading.lines; }
+
+LinesMark MarkLines() { return reading; }
+
+void RestoreLines(const LinesMark& mark) { reading = mark; }
 
 LineStart ReadLine(Line& line) {
   line.clear();
