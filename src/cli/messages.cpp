@@ -20,6 +20,7 @@ std::string HostText(const pc::String& text) {
   return out;
 }
 
+// The report's one line, without the "stikr: " in front.
 std::string LineOf(const reports::FatalReport& report) {
   using Kind = reports::FatalReport::Kind;
   switch (report.kind) {

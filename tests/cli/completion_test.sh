@@ -13,25 +13,12 @@ LIBRARY=/usr/share/bash-completion/bash_completion
 [ -r "$LIBRARY" ] || { echo "FAILED: $LIBRARY missing (package bash-completion, tools/deps.sh)"; exit 1; }
 TMP="$(mktemp -d "${TMPDIR:-/tmp}/stikr-completion.XXXXXX")"
 trap 'rm -rf "$TMP"' EXIT
-PASSED=0
-FAILED=0
-
+# shellcheck source=../support/checks.sh
+source "$SOURCE/tests/support/checks.sh"
 # shellcheck source=/dev/null
 source "$LIBRARY"
 # shellcheck source=../../completion/stikr
 source "$SOURCE/completion/stikr"
-
-check() {
-  local what="$1"
-  shift
-  if "$@"; then
-    PASSED=$((PASSED + 1))
-    echo "ok: $what"
-  else
-    FAILED=$((FAILED + 1))
-    echo "FAILED: $what"
-  fi
-}
 
 # offered WORD...: what completing the last word of "stikr WORD..." offers, sorted, one a line.
 offered() {
@@ -42,12 +29,6 @@ offered() {
   COMPREPLY=()
   _stikr
   printf '%s\n' "${COMPREPLY[@]}" | sort
-}
-
-same() {  # same EXPECTED ACTUAL
-  [ "$1" = "$2" ] && return 0
-  printf '  expected: %s\n  actual:   %s\n' "$(tr '\n' ' ' <<<"$1")" "$(tr '\n' ' ' <<<"$2")"
-  return 1
 }
 
 registered() { same "complete -F _stikr stikr" "$(complete -p stikr)"; }
@@ -76,5 +57,4 @@ check "--output offers any file" same $'B.LBL\na.lbl\nnotes.txt\nsub' "$(offered
 check "--render offers any file" same $'B.LBL\na.lbl\nnotes.txt\nsub' "$(offered --render '')"
 check "--copies offers nothing" same "" "$(offered --print --copies '')"
 
-echo "$PASSED passed, $FAILED failed"
-[ "$FAILED" -eq 0 ]
+checks_done
