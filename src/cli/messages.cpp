@@ -49,7 +49,7 @@ void EndBatchMessages() { reports::SetFatalReportSink(nullptr); }
 
 std::string NamedAsTyped(const std::string& typed, const pc::String& dosName) {
   std::string dos = HostText(dosName);
-  if (typed == kStandardInput) return typed;
+  if (typed == kStandardStream) return typed;
   return dos == typed ? typed : typed + " (" + dos + ")";
 }
 

@@ -454,16 +454,17 @@ bool Consistent(Options& o, const std::vector<int>& counts, std::string& error) 
             (o.command == Command::Render ? "they do not go with --render"
                                           : std::string("with ") + CommandName(o.command) + " use --labels");
   else if (o.portGiven && !o.output.empty()) error = "--port and --output cannot be given together";
-  else if (drawing && o.output == "-") error = std::string(CommandName(o.command)) + " writes a file: name it with --output";
+  else if (drawing && o.output == kStandardStream)
+    error = std::string(CommandName(o.command)) + " writes a file: name it with --output";
   else if (WithBit(o.command) != 0 && o.files.size() != 1)
     error = std::string(CommandName(o.command)) +
             (o.command == Command::Render ? " needs one file, of a captured print run" : " needs one label file");
   else if (seeking && o.files.size() != 1)
     error = std::string(o.hasFind ? "--find" : "--label") + " needs one label file";
-  else if (o.command == Command::Run && !o.files.empty() && o.files[0] == kStandardInput)
+  else if (o.command == Command::Run && !o.files.empty() && o.files[0] == kStandardStream)
     error = "the screen reads its keys from the terminal and its label file by name, not from standard input (-): "
             "name the file, or use --print or --preview";
-  else if (drawing && o.files[0] == kStandardInput && o.output.empty())
+  else if (drawing && o.files[0] == kStandardStream && o.output.empty())
     error = std::string(CommandName(o.command)) + " of standard input (-) needs --output to name the drawing";
   return error.empty();
 }

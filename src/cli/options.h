@@ -24,8 +24,9 @@ enum class Command {
   Version,  // --version
 };
 
-// The file name that stands for standard input.
-inline constexpr char kStandardInput[] = "-";
+// The file name that stands for standard input (as a file to read) or standard output (as
+// --output).
+inline constexpr char kStandardStream[] = "-";
 
 struct Options {
   Command command = Command::Run;

@@ -9,7 +9,7 @@
 namespace cli {
 
 bool OutputIsBeingRead(const std::string& output) {
-  if (output == kStandardInput) return host::IsOpenForReading(STDOUT_FILENO);
+  if (output == kStandardStream) return host::IsOpenForReading(STDOUT_FILENO);
   // Opened for nothing but a look at what it is: a FIFO or a device is not disturbed.
   int fd = open(output.c_str(), O_PATH | O_CLOEXEC);
   if (fd < 0) return false;

@@ -44,7 +44,7 @@ std::string Counted(std::uint64_t n, const char* one, const char* many) {
 
 std::string TargetName(const Options& options) {
   if (options.output.empty()) return "on LPT" + std::to_string(options.port);
-  if (options.output == "-") return "to standard output";
+  if (options.output == kStandardStream) return "to standard output";
   return "to " + options.output;
 }
 
@@ -96,7 +96,8 @@ int RunPrintCommand(const Options& options) {
   OpenNamedLabelFile(options.files[0]);
   // Before anything is opened for writing: the label file is open, so known under any name.
   if (!options.output.empty() && OutputIsBeingRead(options.output)) {
-    std::string output = options.output == "-" ? std::string("standard output") : "the output " + options.output;
+    bool standard = options.output == kStandardStream;
+    std::string output = standard ? std::string("standard output") : "the output " + options.output;
     return Fail(pc::exitcode::kRefused, "stikr: " + output + " is the label file itself");
   }
   app::BatchJob job;
@@ -104,7 +105,7 @@ int RunPrintCommand(const Options& options) {
   job.labels = options.labels;
   job.copies = options.copies;
   pc::PrinterDevice& printer = options.output.empty() ? host.Printer(options.port)
-                               : host.Output(options.output == "-" ? kStandardOutput : options.output);
+                               : host.Output(options.output == kStandardStream ? kStandardOutput : options.output);
   RunWatcher watcher(host, options);
   app::BatchResult result = app::RunBatch(job, printer, &watcher);
   watcher.Clear();

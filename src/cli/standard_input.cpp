@@ -94,7 +94,7 @@ int CopyStandardInput(std::string& path, std::string& error, const StopAsked& st
 }
 
 int InputPath(const std::string& argument, std::string& path, std::string& error, const StopAsked& stopAsked) {
-  if (argument != kStandardInput) {
+  if (argument != kStandardStream) {
     path = argument;
     return 0;
   }

@@ -151,11 +151,14 @@ const Row kRows[] = {
     // Unknown options and wrong forms: one line, a pointer to --help, exit code 1.
     {"UnknownShort", {"-x"}, 1, Out::Text, "", "stikr: unknown option -x (see 'stikr --help')\n"},
     {"UnknownShortInAGroup", {"-pqx", "T.LBL"}, 1, Out::Text, "", "stikr: unknown option -x (see 'stikr --help')\n"},
-    {"UnknownLong", {"--print", "--frob", "T.LBL"}, 1, Out::Text, "", "stikr: unknown option --frob (see 'stikr --help')\n"},
+    {"UnknownLong", {"--print", "--frob", "T.LBL"}, 1, Out::Text, "",
+     "stikr: unknown option --frob (see 'stikr --help')\n"},
     {"UnknownLongWithAValue", {"--frob=3"}, 1, Out::Text, "", "stikr: unknown option --frob (see 'stikr --help')\n"},
     {"Ambiguous", {"--lab", "3", "T.LBL"}, 1, Out::Text, "", "stikr: option --lab is ambiguous (see 'stikr --help')\n"},
-    {"MissingValue", {"-p", "T.LBL", "--copies"}, 1, Out::Text, "", "stikr: --copies needs a value (see 'stikr --help')\n"},
-    {"MissingShortValue", {"-p", "T.LBL", "-o"}, 1, Out::Text, "", "stikr: --output needs a value (see 'stikr --help')\n"},
+    {"MissingValue", {"-p", "T.LBL", "--copies"}, 1, Out::Text, "",
+     "stikr: --copies needs a value (see 'stikr --help')\n"},
+    {"MissingShortValue", {"-p", "T.LBL", "-o"}, 1, Out::Text, "",
+     "stikr: --output needs a value (see 'stikr --help')\n"},
     {"ValueForAFlag", {"--quiet=yes", "-p", "T.LBL"}, 1, Out::Text, "", "stikr: --quiet takes no value\n"},
     // "--" and a file named -h.
     {"FileNamedDashHAfterDashDash", {"-p", "-q", "-o", "-", "--", "-h"}, 0, Out::OneCopy, "", ""},
@@ -179,7 +182,8 @@ const Row kRows[] = {
      "name the file, or use --print or --preview\n",
      "T.LBL"},
     // One message style: the file as typed, with its DOS path where the two differ.
-    {"CommandErrorAtItsLine", {"-p", "BAD.LBL"}, 4, Out::Text, "", "stikr: BAD.LBL:3: @Home: Legal @cmds are A, L, M, S\n"},
+    {"CommandErrorAtItsLine", {"-p", "BAD.LBL"}, 4, Out::Text, "",
+     "stikr: BAD.LBL:3: @Home: Legal @cmds are A, L, M, S\n"},
     {"CommandErrorAsTyped", {"--preview", "bad.lbl"}, 4, Out::Text, "",
      "stikr: bad.lbl:3: @Home: Legal @cmds are A, L, M, S\n"},
     {"CommandErrorBeforeTheScreen", {"--find", "Bob", "BAD.LBL"}, 4, Out::Text, "",

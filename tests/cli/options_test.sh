@@ -9,6 +9,7 @@ t_require
 WORK="$T_DIR/work"
 mkdir -p "$WORK"
 printf 'Ann Dash\r\n1 Road\r\n' >"$WORK/--x.lbl"
+printf 'Ann Dash\r\n1 Road\r\n' >"$WORK/-h"
 
 # shows NAME FILE: the label view of FILE (the end of row 4), then quit with 0.
 shows() {
@@ -37,6 +38,8 @@ CASES=(
   "-- --x.lbl|shows||--X.LBL"
   "./--x.lbl|shows||--X.LBL"
   "./--x.lbl other.lbl|shows||--X.LBL"
+  "-- -h|shows||-H"
+  "./-h|shows||-H"
   "--x.lbl|ends|1|stikr: unknown option --x.lbl (see 'stikr --help')"
   "-- --help|ends|2|--HELP not found in current drive/directory/path"
   "-|ends|1|stikr: the screen reads its keys from the terminal"
