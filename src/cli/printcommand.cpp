@@ -1,11 +1,7 @@
 #include "cli/printcommand.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 
 #include "cli/output_guard.h"
 #include "cli/progress.h"
