@@ -9,8 +9,11 @@
 #include "cli/printcommand.h"
 #include "cli/session.h"
 #include "cli/startcommand.h"
-#include "host/drive.h"
-#include "host/ports_list.h"
+#include "host/drive/drive.h"
+#include "host/printers/ports_list.h"
+#include "host/settings/charset.h"
+#include "host/settings/config.h"
+#include "pc/cp437.h"
 #include "pc/exitcodes.h"
 
 namespace {
@@ -20,9 +23,30 @@ using pc::exitcode::kSuccess;
 
 bool Answers(const char* text) { return std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0; }
 
+// A configuration file that cannot be used ends the program before anything else is done.
+bool ConfigUsable() {
+  std::string message;
+  if (host::LoadConfig(message)) return true;
+  std::fprintf(stderr, "stikr: %s\n", message.c_str());
+  return false;
+}
+
+// Hands the label files' character set (STIKR_CHARSET) to the PC model; false after the
+// message for a value that names none.
+bool TakeCharsetSetting() {
+  pc::TextCharset charset = pc::TextCharset::Auto;
+  std::string error;
+  if (!host::ReadCharsetSetting(charset, error)) {
+    std::fprintf(stderr, "stikr: %s\n", error.c_str());
+    return false;
+  }
+  pc::SetTextCharset(charset);
+  return true;
+}
+
 // The commands that need the configuration file and the drive.
 int RunWithSettings(const cli::Options& options) {
-  if (!cli::ConfigUsable()) return pc::exitcode::kConfigUnusable;
+  if (!ConfigUsable()) return pc::exitcode::kConfigUnusable;
   if (options.command == cli::Command::Ports) {
     host::ListPorts(stdout);
     return std::fflush(stdout) == 0 ? kSuccess : kRefused;
@@ -32,7 +56,7 @@ int RunWithSettings(const cli::Options& options) {
     std::fprintf(stderr, "stikr: %s\n", host::kNoWorkingDirectory);
     return kRefused;
   }
-  if (!cli::TakeCharsetSetting()) return kRefused;
+  if (!TakeCharsetSetting()) return kRefused;
   if (options.command == cli::Command::Print) return cli::RunPrintCommand(options);
   if (options.command == cli::Command::Preview) return cli::RunPreviewCommand(options);
   std::unique_ptr<pc::DosDrive> drive;

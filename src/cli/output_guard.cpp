@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "cli/options.h"
-#include "host/open_files.h"
+#include "host/os/open_files.h"
 
 namespace cli {
 

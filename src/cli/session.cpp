@@ -7,13 +7,10 @@
 #include "app/keyloop.h"
 #include "cli/messages.h"
 #include "cli/standard_input.h"
-#include "host/charset.h"
-#include "host/config.h"
-#include "host/drive.h"
-#include "host/exit_messages.h"
+#include "host/drive/drive.h"
 #include "host/linux_host.h"
+#include "host/os/exit_messages.h"
 #include "labelfile/reader.h"
-#include "pc/cp437.h"
 #include "pc/exitcodes.h"
 #include "pc/host.h"
 #include "pc/machine.h"
@@ -63,24 +60,6 @@ int RunOnTerminal(const std::vector<std::string>& files, std::unique_ptr<pc::Dos
   // First registered, so it runs last: the terminal is given back after everything else.
   pc::AddExitProc(RestoreTerminal);
   pc::Halt(labelInHand ? app::MainOnLabelInHand() : app::Main());
-}
-
-bool ConfigUsable() {
-  std::string message;
-  if (host::LoadConfig(message)) return true;
-  std::fprintf(stderr, "stikr: %s\n", message.c_str());
-  return false;
-}
-
-bool TakeCharsetSetting() {
-  pc::TextCharset charset = pc::TextCharset::Auto;
-  std::string error;
-  if (!host::ReadCharsetSetting(charset, error)) {
-    std::fprintf(stderr, "stikr: %s\n", error.c_str());
-    return false;
-  }
-  pc::SetTextCharset(charset);
-  return true;
 }
 
 host::HeadlessHost& StartHeadless() {

@@ -18,13 +18,6 @@ namespace cli {
 // code, after the message): the program ends through pc::Halt.
 int RunOnTerminal(const std::vector<std::string>& files, std::unique_ptr<pc::DosDrive> drive);
 
-// A configuration file that cannot be used ends the program before anything else is done:
-// false after the message (exit code pc::exitcode::kConfigUnusable).
-bool ConfigUsable();
-// Hands the label files' character set (STIKR_CHARSET) to the PC model; false after the
-// message for a value that names none.
-bool TakeCharsetSetting();
-
 host::HeadlessHost& StartHeadless();
 // Ends the headless work for the screen that follows: its host is no longer asked.
 void EndHeadless();

@@ -11,10 +11,12 @@
 #include <ctime>
 #include <vector>
 
-#include "host/clock.h"
-#include "host/drive.h"
-#include "host/printer.h"
-#include "host/signals.h"
+#include "host/drive/drive.h"
+#include "host/os/clock.h"
+#include "host/printers/printer.h"
+#include "host/terminal/curses_screen.h"
+#include "host/terminal/key_reader.h"
+#include "host/terminal/signals.h"
 #include "pc/exitcodes.h"
 #include "pc/runtime.h"
 
@@ -44,8 +46,8 @@ std::unique_ptr<LinuxHost> LinuxHost::Open(std::string& error) {
 
 LinuxHost::LinuxHost(std::unique_ptr<CursesScreen> screen)
     : screen_(std::move(screen)),
-      keys_(screen_->Descriptor(), MonotonicMilliseconds, SignalWakeDescriptor()) {
-  keys_.SetOptions(KeyOptionsFor(screen_->Capability("kbs"), screen_->Capability("kcbt"),
+      keys_(std::make_unique<KeyReader>(screen_->Descriptor(), MonotonicMilliseconds, SignalWakeDescriptor())) {
+  keys_->SetOptions(KeyOptionsFor(screen_->Capability("kbs"), screen_->Capability("kcbt"),
                                  screen_->Utf8()));
   lastPresentMs_ = lastTickMs_ = lastAskedMs_ = MonotonicMilliseconds();
   inputSignalled_ = WatchInput(screen_->Descriptor());
@@ -87,7 +89,7 @@ void LinuxHost::Bell() { screen_->Bell(); }
 // ---- Input.
 
 void LinuxHost::PushKeys() {
-  for (std::uint16_t key : keys_.TakeKeys()) {
+  for (std::uint16_t key : keys_->TakeKeys()) {
     pc::PushKey(key);
     ++pushed_;
   }
@@ -105,7 +107,7 @@ void LinuxHost::HandleSignals() {
     pc::CtrlBreak();
     ++pushed_;
   }
-  int end = signals.terminateSignal != 0 ? signals.terminateSignal : keys_.HungUp() ? SIGHUP : 0;
+  int end = signals.terminateSignal != 0 ? signals.terminateSignal : keys_->HungUp() ? SIGHUP : 0;
   if (end != 0) pc::Halt(pc::exitcode::kSignalBase + end);
 }
 
@@ -113,9 +115,9 @@ void LinuxHost::HandleSignals() {
 // closed after its idle time) or an Esc waits for what may follow it.
 int LinuxHost::WaitLimitMs() const {
   for (const auto& printer : printers_) {
-    if (printer && printer->WantsTicks()) return keys_.WaitMs(kPrinterTickMs);
+    if (printer && printer->WantsTicks()) return keys_->WaitMs(kPrinterTickMs);
   }
-  return keys_.WaitMs(-1);
+  return keys_->WaitMs(-1);
 }
 
 void LinuxHost::WaitForKey() {
@@ -125,7 +127,7 @@ void LinuxHost::WaitForKey() {
     HandleSignals();
     PushKeys();
     if (pushed_ > 0) return;
-    keys_.Read(WaitLimitMs());
+    keys_->Read(WaitLimitMs());
     TickPrinters();
   }
 }
@@ -137,7 +139,7 @@ void LinuxHost::PollKeys() {
   HandleSignals();
   if (!inputSignalled_ || TakeInputArrived() || now - lastAskedMs_ >= static_cast<std::uint64_t>(kAskAnywayMs)) {
     lastAskedMs_ = now;
-    keys_.Read(0);
+    keys_->Read(0);
   }
   PushKeys();
   TickPrinters();
@@ -147,7 +149,7 @@ void LinuxHost::Idle() {
   Present();
   HandleSignals();
   PushKeys();
-  if (pc::PendingKeys() == 0) keys_.Read(WaitLimitMs());
+  if (pc::PendingKeys() == 0) keys_->Read(WaitLimitMs());
   PushKeys();
   TickPrinters();
 }
@@ -189,7 +191,7 @@ pc::PrinterDevice& LinuxHost::Printer(int port) {
 bool LinuxHost::WhilePrinterBlocked() {
   Present();
   HandleSignals();
-  keys_.Read(0);
+  keys_->Read(0);
   PushKeys();
   return pc::PrinterWaitStopped();
 }
