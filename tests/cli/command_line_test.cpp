@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -255,6 +256,38 @@ TEST_F(CommandLine, AnOutputThatIsTheLabelFileUnderAnyNameIsRefused) {
     EXPECT_EQ(r.exitCode, 1) << line << ": " << r.err;
     EXPECT_EQ(r.err.rfind("stikr: ", 0), 0u) << r.err;
     EXPECT_EQ(ReadFile(Path(c.file)), kLabels) << line;
+  }
+}
+
+// A bad command's line number, counted as an editor counts, whatever came before it: long
+// files, lines longer than a label line, UTF-8 and code page 437 text, comments and commands,
+// and lines past a label's height (passed over unread, a bad command among them included);
+// through the two readings of --print and --preview and the seek of --find.
+TEST_F(CommandLine, ACommandErrorNamesItsLine) {
+  struct Case {
+    const char* name;
+    std::string before;  // the file up to the bad command
+  };
+  std::string many;
+  for (int i = 0; i < 3000; ++i) many += "Name " + std::to_string(i) + "\r\n.note\r\n@M 2\r\nStreet\r\n\r\n";
+  const std::vector<Case> cases = {
+      {"first line", ""},
+      {"after many labels", many},
+      {"after a long line", "Ann\r\n" + std::string(70000, 'x') + "\r\n\r\n"},
+      {"after UTF-8 and code page 437", "M\xC3\xBC" "ller\r\n\r\n\x81" "ber\r\n\xDB\xDB\r\n\r\n"},
+      {"Unix line ends", "Ann\n1 Road\n\n@L 2\n.c\n"},
+      {"past a label's height", "@L 1\r\nAnn\r\n@Q skipped\r\nnot printed\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    std::size_t line = static_cast<std::size_t>(std::count(c.before.begin(), c.before.end(), '\n')) + 1;
+    WriteFile(Path("X.LBL"), c.before + "@Q7\r\nBob\r\n");
+    std::string wanted = "stikr: X.LBL:" + std::to_string(line) + ": @Q7: Legal @cmds are A, L, M, S\n";
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--print", "-o", "/dev/null", "X.LBL"}, {"--preview", "-o", "x.pdf", "X.LBL"}, {"--find", "zz", "X.LBL"}}) {
+      Ran r = Run(args);
+      EXPECT_EQ(r.exitCode, 4) << c.name << ", " << args[0];
+      EXPECT_EQ(r.err, wanted) << c.name << ", " << args[0];
+    }
   }
 }
 
