@@ -61,7 +61,7 @@ int RunWithSettings(const cli::Options& options) {
   if (options.command == cli::Command::Preview) return cli::RunPreviewCommand(options);
   std::unique_ptr<pc::DosDrive> drive;
   if (options.startLabel != 0 || options.hasFind) {
-    if (int code = cli::SeekStartLabel(options, drive); code != 0) return code;
+    if (int code = cli::SeekLabelOfOptions(options, drive); code != 0) return code;
   }
   return cli::RunOnTerminal(options.files, std::move(drive));
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/keyloop.h"
+#include "app/startup.h"
 #include "cli/messages.h"
 #include "cli/standard_input.h"
 #include "host/drive/drive.h"

@@ -13,6 +13,7 @@
 
 #include "host/drive/drive.h"
 #include "host/os/clock.h"
+#include "host/printers/port_targets.h"
 #include "host/printers/printer.h"
 #include "host/terminal/curses_screen.h"
 #include "host/terminal/key_reader.h"
@@ -46,9 +47,10 @@ std::unique_ptr<LinuxHost> LinuxHost::Open(std::string& error) {
 
 LinuxHost::LinuxHost(std::unique_ptr<CursesScreen> screen)
     : screen_(std::move(screen)),
-      keys_(std::make_unique<KeyReader>(screen_->Descriptor(), MonotonicMilliseconds, SignalWakeDescriptor())) {
+      keys_(std::make_unique<KeyReader>(screen_->Descriptor(), MonotonicMilliseconds,
+                                        SignalWakeDescriptor())) {
   keys_->SetOptions(KeyOptionsFor(screen_->Capability("kbs"), screen_->Capability("kcbt"),
-                                 screen_->Utf8()));
+                                  screen_->Utf8()));
   lastPresentMs_ = lastTickMs_ = lastAskedMs_ = MonotonicMilliseconds();
   inputSignalled_ = WatchInput(screen_->Descriptor());
 }

@@ -14,7 +14,7 @@
 
 namespace host {
 
-// The terminal's parts stay in the terminal layer: whoever starts the host sees only this face.
+// The terminal's parts, known to the host's own file only.
 class CursesScreen;
 class KeyReader;
 
