@@ -8,6 +8,7 @@
 #include "cli/previewcommand.h"
 #include "cli/printcommand.h"
 #include "cli/session.h"
+#include "cli/sheets.h"
 #include "cli/startcommand.h"
 #include "host/drive/drive.h"
 #include "host/printers/ports_list.h"
@@ -47,6 +48,8 @@ bool TakeCharsetSetting() {
 // The commands that need the configuration file and the drive.
 int RunWithSettings(const cli::Options& options) {
   if (!ConfigUsable()) return pc::exitcode::kConfigUnusable;
+  cli::InstallSheets();
+  if (options.command == cli::Command::Sheets) return cli::ListSheets();
   if (options.command == cli::Command::Ports) {
     host::ListPorts(stdout);
     return std::fflush(stdout) == 0 ? kSuccess : kRefused;
@@ -57,6 +60,8 @@ int RunWithSettings(const cli::Options& options) {
     return kRefused;
   }
   if (!TakeCharsetSetting()) return kRefused;
+  if (options.command == cli::Command::SheetTest) return cli::RunSheetTest(options);
+  if (int code = cli::CheckSheetPorts(); code != 0) return code;
   if (options.command == cli::Command::Print) return cli::RunPrintCommand(options);
   if (options.command == cli::Command::Preview) return cli::RunPreviewCommand(options);
   std::unique_ptr<pc::DosDrive> drive;

@@ -5,6 +5,7 @@
 #include "cli/output_guard.h"
 #include "cli/printcommand.h"
 #include "cli/session.h"
+#include "cli/sheets.h"
 #include "cli/standard_input.h"
 #include "labelfile/commands.h"
 #include "labelfile/reader.h"
@@ -90,6 +91,7 @@ int RunPreviewCommand(const Options& options) {
   app::BatchJob job;
   job.fileName = labelfile::labelFileName;
   job.labels = options.labels;
+  if (IsSheetPreview(options)) return DrawSheetPreview(job, options);
   return DrawPrintRun(job, options);
 }
 

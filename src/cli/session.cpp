@@ -25,8 +25,11 @@ namespace {
 std::unique_ptr<host::HeadlessHost> headless;
 std::unique_ptr<host::LinuxHost> terminalHost;
 
+// The screen's last text, then what the printer targets kept for the end (why CUPS refused
+// a job, the lines a label sheet cut), as on the terminal.
 void RestoreHeadless() {
   if (headless) headless->Restore();
+  host::WriteExitMessages();
 }
 
 void RestoreTerminal() {

@@ -2,7 +2,7 @@
 # The bash completion as bash-completion loads it: `complete -p stikr` names its function;
 # "--pr" completes to --print and --preview; every option of `stikr --help` is offered; a
 # port number after --port, --ports and --port=; label files (any case) as the file, and any
-# file after --output and for --render.
+# file after --output and for --render; the sheet templates the program lists after --sheet.
 #
 # Needs STIKR_SOURCE_DIR and STIKR_BINARY; ctest sets them. bash-completion comes from
 # tools/deps.sh.
@@ -21,10 +21,15 @@ source "$LIBRARY"
 source "$SOURCE/completion/stikr"
 
 # offered WORD...: what completing the last word of "stikr WORD..." offers, sorted, one a line.
-offered() {
-  COMP_WORDS=(stikr "$@")
+offered() { offered_by stikr "$@"; }
+
+# offered_by PROGRAM WORD...: the same, with the program typed as PROGRAM.
+offered_by() {
+  local program="$1"
+  shift
+  COMP_WORDS=("$program" "$@")
   COMP_CWORD=$#
-  COMP_LINE="stikr $*"
+  COMP_LINE="$program $*"
   COMP_POINT=${#COMP_LINE}
   COMPREPLY=()
   _stikr
@@ -36,7 +41,7 @@ registered() { same "complete -F _stikr stikr" "$(complete -p stikr)"; }
 # Every --word of the help's option lines.
 every_option_offered() {
   local wanted
-  wanted="$("$BINARY" --help | grep -oE '^  (-[a-zA-Z], )?--[a-z]+' | grep -oE -- '--[a-z]+' | sort -u)"
+  wanted="$("$BINARY" --help | grep -oE '^  (-[a-zA-Z], )?--[a-z][a-z-]*' | grep -oE -- '--[a-z][a-z-]*' | sort -u)"
   [ -n "$wanted" ] || { echo "  no options in --help"; return 1; }
   same "$wanted" "$(offered -- | sort -u)"
 }
@@ -56,5 +61,9 @@ check "the file is a label file, in any case, or a directory" same $'B.LBL\na.lb
 check "--output offers any file" same $'B.LBL\na.lbl\nnotes.txt\nsub' "$(offered --print --output '')"
 check "--render offers any file" same $'B.LBL\na.lbl\nnotes.txt\nsub' "$(offered --render '')"
 check "--copies offers nothing" same "" "$(offered --print --copies '')"
+# The templates as the program lists them (COMP_WORDS[0] is the program as typed).
+templates="$("$BINARY" --sheets | awk '{ print $1 }' | grep '^a4-' | sort)"
+check "--sheet offers the sheet templates" same "$templates" "$(offered_by "$BINARY" --preview --sheet a4-)"
+check "--sheet-test= offers the sheet templates" same "$templates" "$(offered_by "$BINARY" --sheet-test=a4-)"
 
 checks_done
