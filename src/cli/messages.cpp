@@ -4,6 +4,7 @@
 
 #include "cli/options.h"
 #include "labelfile/lines.h"
+#include "pc/codepage.h"
 #include "pc/cp437.h"
 #include "reports/fatal.h"
 
@@ -16,7 +17,7 @@ std::string typedName;
 // A text of the PC's character set as the terminal shows it: control bytes as their glyphs.
 std::string HostText(const pc::String& text) {
   std::string out;
-  for (char c : text.view()) out += pc::Cp437Utf8(static_cast<std::uint8_t>(c));
+  for (char c : text.view()) out += pc::GlyphUtf8(static_cast<std::uint8_t>(c));
   return out;
 }
 
