@@ -59,7 +59,8 @@ bool TakeCharsetSetting() {
 }
 
 // The program on the terminal; with a drive, on the label already in hand from it.
-int RunProgram(const std::vector<std::string>& files, std::unique_ptr<pc::DosDrive> drive) {
+int RunProgram(const cli::Options& options, std::unique_ptr<pc::DosDrive> drive) {
+  const std::vector<std::string>& files = options.files;
   std::setlocale(LC_ALL, "");
   std::string error;
   terminalHost = host::LinuxHost::Open(error);
@@ -70,6 +71,7 @@ int RunProgram(const std::vector<std::string>& files, std::unique_ptr<pc::DosDri
   bool labelInHand = drive != nullptr;
   if (drive) terminalHost->AdoptDrive(std::move(drive));
   pc::SetHost(terminalHost.get());
+  cli::TakeMailingListOptions(options.mailing, terminalHost->Drive());
   pc::ConfigureVideo(terminalHost->VideoConfiguration());
   // The program gets its arguments as DOS has them: in code page 437, long names as aliases.
   std::vector<std::string> dosArguments{"stikr"};
@@ -114,5 +116,5 @@ int main(int argc, char** argv) {
   if (options.startLabel != 0 || options.hasFind) {
     if (int code = cli::SeekStartLabel(options, drive); code != 0) return code;
   }
-  return RunProgram(options.files, std::move(drive));
+  return RunProgram(options, std::move(drive));
 }

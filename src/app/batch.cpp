@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/printrun.h"
+#include "labelfile/csvsource.h"
 #include "labelfile/reader.h"
 #include "pc/runtime.h"
 
@@ -74,12 +75,19 @@ bool Ready(pc::PrinterDevice& printer) {
 }
 
 // The first reading: every command of the file is carried out once (a bad one ends the
-// program here), and the labels are counted.
-std::uint32_t CountLabels(const pc::String& fileName) {
-  labelfile::OpenLabelFile(fileName);
-  std::uint32_t count = 0;
+// program here), the labels are counted and the copies of those chosen (a mailing list may
+// give each label its own).
+struct FileCount {
+  std::uint32_t labels = 0;
+  std::uint64_t copiesChosen = 0;
+};
+FileCount CountLabels(const BatchJob& job) {
+  labelfile::OpenLabelFile(job.fileName);
+  FileCount count;
   while (!labelfile::AtEndOfLabelFile()) {
-    if (labelfile::PassNextLabel()) ++count;
+    if (!labelfile::PassNextLabel()) continue;
+    ++count.labels;
+    if (job.labels.Contains(count.labels)) count.copiesChosen += labelfile::LabelCopies(job.copies);
   }
   labelfile::CloseLabelFile();
   return count;
@@ -98,7 +106,8 @@ bool PrintChosen(const BatchJob& job, BufferedPrinter& out, BatchProgress& progr
     if (!StepToNextLabel()) break;
     progress.label = number;
     progress.copiesOfLabel = 0;
-    for (std::uint16_t copy = 0; copy < job.copies; ++copy) {
+    std::uint16_t copies = labelfile::LabelCopies(job.copies);
+    for (std::uint16_t copy = 0; copy < copies; ++copy) {
       progress.bytesSent = out.Sent();
       if (observer != nullptr && !observer->Continue(progress)) return false;
       SendCopy(out);
@@ -123,13 +132,14 @@ BatchResult RunBatch(const BatchJob& job, pc::PrinterDevice& printer, BatchObser
   labelfile::SetLabelReadHook(nullptr);
   BatchResult result;
   BatchProgress& progress = result.progress;
-  progress.labelsInFile = CountLabels(job.fileName);
+  FileCount count = CountLabels(job);
+  progress.labelsInFile = count.labels;
   if (job.labels.HighestNamed() > progress.labelsInFile || progress.labelsInFile == 0) {
     result.outcome = BatchOutcome::PastTheEnd;
     return result;
   }
   progress.labelsChosen = job.labels.CountOf(progress.labelsInFile);
-  progress.copiesChosen = static_cast<std::uint64_t>(progress.labelsChosen) * job.copies;
+  progress.copiesChosen = count.copiesChosen;
   if (!Ready(printer)) {
     result.outcome = BatchOutcome::NotReady;
     return result;

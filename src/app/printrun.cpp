@@ -175,7 +175,7 @@ bool SendCopy(CopySink& sink) {
   const MarginCode margin = {kEsc, 'l', static_cast<std::uint8_t>(settings.leftMargin)};
   std::size_t lines = block.lineCount < block.lines.size() ? block.lineCount : block.lines.size();
   for (std::size_t j = 0; j < lines; ++j) {
-    bool sent = block.lines[j] == "-" ? SendBlankLine(sink)
+    bool sent = labelfile::IsEmptyLineMark(block, j) ? SendBlankLine(sink)
                                       : SendTextLine(sink, margin, settings.lineAttributeCodes[j], block.lines[j]);
     if (!sent) return false;
   }

@@ -15,7 +15,7 @@ bool LabelContains(const pc::String& text) {
   for (std::size_t i = 0; i < count; ++i) {
     const auto& line = block.lines[i];
     // A "-" line prints as an empty line.
-    if (line == "-") continue;
+    if (labelfile::IsEmptyLineMark(block, i)) continue;
     if (labelfile::UpperCase(line).find(wanted.view()) != pc::String::npos) return true;
   }
   return false;

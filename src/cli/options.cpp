@@ -17,6 +17,9 @@ const char kHelpText[] =
     "       stikr --preview [--labels LIST] [--width INCHES] [--output FILE] FILE\n"
     "       stikr --render [--width INCHES] [--pitch LINES] [--output FILE] FILE.prn\n"
     "       stikr --ports | --help | --version\n"
+    "  Mailing lists (a .csv, .tsv or .tab FILE, or --csv) also take:\n"
+    "       [--layout FILE] [--header | --no-header] [--separator C]\n"
+    "       [--encoding NAME] [--copies-column NAME]\n"
     "\n"
     "Stikr shows the labels of a label file one at a time on an 80 x 25 screen and\n"
     "prints them with Epson ESC/P codes on a dot-matrix printer with label stock.\n"
@@ -65,6 +68,20 @@ const char kHelpText[] =
     "  --ports        list the printer ports LPT1 to LPT3: each target, where it\n"
     "                 is set (environment, configuration file or default) and\n"
     "                 whether the printer is ready now\n"
+    "  --csv          read FILE as a mailing list (CSV) whatever its name\n"
+    "  --layout FILE  a mailing list's layout: the first label of the label file\n"
+    "                 FILE, with placeholders such as {Name} (a column of the\n"
+    "                 header) or {3} (the third column); default CSV_LAYOUT\n"
+    "  --header       the mailing list's first record is its header (the default\n"
+    "                 with a layout)\n"
+    "  --no-header    the mailing list has no header: {1}, {2}... only\n"
+    "  --separator C  the mailing list's separator (, ; or tab ...); without it,\n"
+    "                 found from the first line\n"
+    "  --encoding NAME  the mailing list's encoding, any name iconv knows (default\n"
+    "                 CSV_ENCODING, else UTF-8, UTF-16 by its byte-order mark, or\n"
+    "                 Windows-1252 when the bytes are not UTF-8)\n"
+    "  --copies-column NAME  with --print or --preview: each record's copies from\n"
+    "                 this column, 0 to 999 (an empty cell is 1)\n"
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n"
     "  --             end of the options: the next argument is a file name\n"
@@ -100,8 +117,9 @@ const char kHelpText[] =
     "Configuration file:\n"
     "  $XDG_CONFIG_HOME/stikr/stikr.conf, else ~/.config/stikr/stikr.conf:\n"
     "  KEY=value lines, # comments and blank lines; the keys are LPT1, LPT2,\n"
-    "  LPT3, CHARSET and BACKGROUND, with the values of the STIKR_ variables\n"
-    "  below, which win over the file. For example:\n"
+    "  LPT3, CHARSET, BACKGROUND, CSV_ENCODING and CSV_LAYOUT, with the values\n"
+    "  of the STIKR_ variables (STIKR_CSV_ENCODING ...), which win over the\n"
+    "  file. For example:\n"
     "    LPT1=cups:Labels\n"
     "    LPT2=socket://labels.example.net:9100\n"
     "    CHARSET=cp437\n"
@@ -126,7 +144,9 @@ const char kHelpText[] =
     "  (or the file to --render) is not found; 3, 4, 5 a bad command in the\n"
     "  label file; 6 no label of that number (--label, --labels); 7 no label\n"
     "  contains the text (--find);\n"
-    "  8 the printer or the output is not ready (--print); 27 no file chosen;\n"
+    "  8 the printer or the output is not ready (--print); 9 a mailing list\n"
+    "  that is not well-formed CSV, or a copies cell not 0 to 999; 10 a layout\n"
+    "  placeholder or --copies-column that names no column; 27 no file chosen;\n"
     "  100 read error; 101 write error; 160 printer write error; 255 Ctrl-C\n"
     "  while printing on the screen; 130, 143 and 129 stopped by SIGINT,\n"
     "  SIGTERM or SIGHUP; 78 an unusable configuration file.\n"
@@ -279,6 +299,12 @@ bool SetVersion(Options& o, std::string_view, std::string&) {
   return true;
 }
 
+// An option of mailing lists, which sets its part of the options.
+template <bool (*Set)(MailingListOptions&, std::string_view, std::string&)>
+bool Mailing(Options& o, std::string_view value, std::string& error) {
+  return Set(o.mailing, value, error);
+}
+
 const OptionSpec kOptions[] = {
     {"--label", true, kAny, SetLabel},
     {"--find", true, kAny, SetFind},
@@ -295,6 +321,14 @@ const OptionSpec kOptions[] = {
     {"--ports", false, kAny, SetPorts},
     {"--help", false, kAny, SetHelp},
     {"--version", false, kAny, SetVersion},
+    // Mailing lists (cli/mailinglist.h).
+    {"--csv", false, kAny, Mailing<SetCsv>},
+    {"--separator", true, kAny, Mailing<SetSeparator>},
+    {"--encoding", true, kAny, Mailing<SetEncoding>},
+    {"--layout", true, kAny, Mailing<SetLayout>},
+    {"--header", false, kAny, Mailing<SetHeader>},
+    {"--no-header", false, kAny, Mailing<SetNoHeader>},
+    {"--copies-column", true, kWithPrint | kWithPreview, Mailing<SetCopiesColumn>},
 };
 
 unsigned WithBit(Command command) {
@@ -371,6 +405,8 @@ bool Consistent(const Options& o, const std::vector<const OptionSpec*>& seen, st
     error = std::string("--label and --find start the screen; ") +
             (o.command == Command::Render ? "they do not go with --render"
                                           : std::string("with ") + CommandName(o.command) + " use --labels");
+  else if (!o.mailing.settings.copiesColumn.empty() && o.copies != 1)
+    error = "--copies and --copies-column cannot be given together";
   else if (o.portGiven && !o.output.empty()) error = "--port and --output cannot be given together";
   else if (drawing && o.output == "-") error = std::string(CommandName(o.command)) + " writes a file: name it with --output";
   else if (WithBit(o.command) != 0 && o.files.size() != 1)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/labelselection.h"
+#include "cli/mailinglist.h"
 #include "preview/drawing.h"
 
 namespace cli {
@@ -46,6 +47,9 @@ struct Options {
   // in a captured run (0: found from the stream).
   double widthInches = preview::kDefaultWidthInches;
   int pitch = 0;
+
+  // --csv, --separator, --encoding, --layout, --header, --no-header, --copies-column.
+  MailingListOptions mailing;
 };
 
 // Reads argv; false with a message (for "stikr: MESSAGE") when the command line is wrong.

@@ -71,7 +71,7 @@ int DrawPrintRun(const app::BatchJob& job, const Options& options) {
 
 int RunPreviewCommand(const Options& options) {
   StartHeadless();
-  OpenNamedLabelFile(options.files[0]);
+  OpenNamedLabelFile(options.files[0], options.mailing);
   app::BatchJob job;
   job.fileName = labelfile::labelFileName;
   job.labels = options.labels;

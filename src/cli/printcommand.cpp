@@ -109,7 +109,7 @@ int RunPrintCommand(const Options& options) {
   }
   host::HeadlessHost& host = StartHeadless();
   host.ObserveStopSignals();
-  OpenNamedLabelFile(options.files[0]);
+  OpenNamedLabelFile(options.files[0], options.mailing);
   app::BatchJob job;
   job.fileName = labelfile::labelFileName;
   job.labels = options.labels;

@@ -37,7 +37,8 @@ host::HeadlessHost& StartHeadless() {
 
 void EndHeadless() { headless.reset(); }
 
-void OpenNamedLabelFile(const std::string& argument) {
+void OpenNamedLabelFile(const std::string& argument, const MailingListOptions& mailing) {
+  TakeMailingListOptions(mailing, pc::CurrentHost().Drive());
   // As the program on the screen gets it: in code page 437, long names as their aliases.
   pc::String name = host::DosArgument(pc::CurrentHost().Drive(), argument);
   labelfile::labelFileName = app::LabelFilePath(name);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "cli/mailinglist.h"
 #include "host/headless.h"
 #include "pc/shortstring.h"
 
@@ -16,6 +17,7 @@ void EndHeadless();
 
 // Opens the label file named on the command line at its start, labelFileName set; a file
 // that cannot be opened ends the program with the not-found report (exit code 2).
-void OpenNamedLabelFile(const std::string& argument);
+// The mailing list options are taken first.
+void OpenNamedLabelFile(const std::string& argument, const MailingListOptions& mailing);
 
 }  // namespace cli

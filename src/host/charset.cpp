@@ -1,5 +1,7 @@
 #include "host/charset.h"
 
+#include <iconv.h>
+
 #include "host/config.h"
 
 namespace host {
@@ -37,6 +39,14 @@ bool ReadCharsetSetting(pc::TextCharset& charset, std::string& error) {
   if (ParseCharset(setting.value, charset)) return true;
   error = "STIKR_CHARSET is '" + setting.value + "'; it must be auto, cp437 or utf-8";
   return false;
+}
+
+bool IconvKnows(std::string_view name) {
+  if (name.empty()) return false;
+  iconv_t conversion = iconv_open("UTF-8", std::string(name).c_str());
+  if (conversion == reinterpret_cast<iconv_t>(-1)) return false;
+  iconv_close(conversion);
+  return true;
 }
 
 }  // namespace host

@@ -16,4 +16,8 @@ bool ParseCharset(std::string_view value, pc::TextCharset& charset);
 // The chosen setting from the environment or the configuration file; false with a message for a value that names none.
 bool ReadCharsetSetting(pc::TextCharset& charset, std::string& error);
 
+// Whether iconv can turn text of the encoding `name` (such as WINDOWS-1252 or UTF-16LE)
+// into UTF-8: the names a mailing list's encoding may have.
+bool IconvKnows(std::string_view name);
+
 }  // namespace host

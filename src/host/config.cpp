@@ -28,6 +28,8 @@ const std::vector<SettingKey> kKeys = {
     {"LPT3", "STIKR_LPT3", "the target of printer port LPT3"},
     {"CHARSET", "STIKR_CHARSET", "how label files are read", "auto, cp437 or utf-8", NamesCharset},
     {"BACKGROUND", "STIKR_BACKGROUND", "the screen's background", "black or terminal", IsBackgroundName},
+    {"CSV_ENCODING", "STIKR_CSV_ENCODING", "the encoding of mailing lists", "an encoding iconv knows", IconvKnows},
+    {"CSV_LAYOUT", "STIKR_CSV_LAYOUT", "the layout of mailing lists (a label file)"},
 };
 
 struct Loaded {

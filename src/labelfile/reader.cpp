@@ -1,6 +1,9 @@
 #include "labelfile/reader.h"
 
+#include <utility>
+
 #include "labelfile/commands.h"
+#include "labelfile/csvsource.h"
 #include "labelfile/embedded.h"
 #include "labelfile/lines.h"
 #include "labelfile/text.h"
@@ -78,6 +81,7 @@ void ProcessLabelLine(Line& line, LineStart start, ReadState& state) {
   } else {
     if (!state.printableFound) {
       for (Line& l : labelBlock.lines) l.clear();
+      labelBlock.textLines = 0;
       state.printableFound = true;
       place.assign(line.data(), line.size());
     }
@@ -136,6 +140,12 @@ Line readLine;
 
 // Reads on to the end of the next label, keeping it or not; true when there was one.
 bool ReadLabel(bool keep) {
+  if (MailingListOpen()) {
+    if (!ReadRecordLabel(keep)) return false;
+    ++labelNumber;
+    labelShown = true;
+    return true;
+  }
   ReadState& state = readState;
   state.printableFound = false;
   state.settingsSaved = false;
@@ -164,7 +174,9 @@ bool ReadLabel(bool keep) {
 
 void OpenLabelFile(const pc::String& name) {
   pc::ShortString<79> fileName = name;
-  if (labelFile.open) pc::CloseTextFile(labelFile);
+  CloseLabelFile();
+  bool mailingList = OpensAsMailingList(fileName);
+  if (mailingList) PrepareMailingList();
   if (pc::OpenTextFile(labelFile, fileName) != pc::kDosOk) reports::ReportFileNotFound(fileName);
   StartLines();
   labelNumber = 0;
@@ -173,6 +185,7 @@ void OpenLabelFile(const pc::String& name) {
   labelSettings.labelHeight = 5;
   if (!labelSettings.marginLocked) labelSettings.leftMargin = 0;
   ExecuteColumnCommand(pc::String("A") + CharString(MaxLabelLines, 'D'));
+  if (mailingList) StartMailingList();
 }
 
 void ReadNextLabel() {
@@ -189,15 +202,17 @@ void ReloadLabelFile() {
 
 bool AtEndOfLabelFile() {
   if (!labelFile.open) return true;
+  if (MailingListOpen()) return MailingListAtEnd();
   int next = pc::PeekTextByte(labelFile);
   return next < 0 || next == kEndOfFile;
 }
 
 void CloseLabelFile() {
+  StopMailingList();
   if (labelFile.open) pc::CloseTextFile(labelFile);
 }
 
-void SetLabelReadHook(LabelReadHook hook) { labelReadHook = hook; }
+LabelReadHook SetLabelReadHook(LabelReadHook hook) { return std::exchange(labelReadHook, hook); }
 
 void ReportCommandError(int exitCode, const pc::String& message, const pc::String& commandLine) {
   CloseLabelFile();

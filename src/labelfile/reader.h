@@ -17,7 +17,14 @@ struct LabelBlock {
   std::array<pc::ShortString<160>, 15> lines{};
   std::uint8_t lineCount = 0;
   pc::ShortString<160> comment;
+  // Bit i: line i + 1 is a mailing list's field text, where "-" is a dash as it stands.
+  std::uint16_t textLines = 0;
 };
+
+// Whether line i (0-based) is the "-" that puts an empty line into a label.
+inline bool IsEmptyLineMark(const LabelBlock& block, std::size_t i) {
+  return block.lines[i] == "-" && ((block.textLines >> i) & 1u) == 0;
+}
 
 extern pc::ShortString<79> labelFileName;  // the label file in use; a full path after start-up
 extern pc::TextFile labelFile;             // the open label file
@@ -27,7 +34,7 @@ extern std::uint16_t labelNumber;
 // Called after each label read, so the layer above shows it. Work without a screen sets
 // none, and a seek to a later label reads without showing the labels it passes.
 using LabelReadHook = void (*)();
-void SetLabelReadHook(LabelReadHook hook);
+LabelReadHook SetLabelReadHook(LabelReadHook hook);  // returns the hook it replaces
 
 void OpenLabelFile(const pc::String& name);
 void ReadNextLabel();

@@ -1,0 +1,157 @@
+#include "labelfile/csvrecords.h"
+
+#include <csv.h>
+
+#include <cstring>
+
+#include "labelfile/csvencoding.h"
+#include "pc/state.h"
+
+namespace labelfile {
+
+namespace {
+
+constexpr std::uint8_t kCr = 0x0D;
+constexpr std::uint8_t kLf = 0x0A;
+
+struct Parsing {
+  csv_parser parser{};
+  bool started = false;
+  CsvRecord* record = nullptr;
+  bool complete = false;  // the record's end has been parsed
+  bool pending = false;   // bytes of a record have been fed since the last record's end
+  std::uint32_t line = 1;
+  bool afterCr = false;   // the last byte fed or passed was a CR, so an LF now ends no line
+};
+Parsing parsing;
+
+const pc::StateReset parsingReset([] { StopCsvRecords(); });
+
+// Fields keep their blanks: a blank is never taken off a field.
+int NoBlank(unsigned char) { return 0; }
+
+void TakeField(void* bytes, std::size_t size, void*) {
+  if (size > 0) parsing.record->bytes.append(static_cast<const char*>(bytes), size);
+  parsing.record->ends.push_back(parsing.record->bytes.size());
+}
+
+void EndRecord(int, void*) { parsing.complete = true; }
+
+bool IsLineEnd(std::uint8_t c) { return c == kCr || c == kLf; }
+
+// Counts the line that `c` ends.
+void PassLineEnd(std::uint8_t c) {
+  if (!(c == kLf && parsing.afterCr)) ++parsing.line;
+  parsing.afterCr = c == kCr;
+}
+
+// Line ends between records: empty lines, and the LF of a CR LF.
+void SkipLineEnds() {
+  const std::uint8_t* data = nullptr;
+  std::size_t n;
+  while ((n = CsvTextAvailable(data)) > 0) {
+    std::size_t i = 0;
+    for (; i < n && IsLineEnd(data[i]); ++i) PassLineEnd(data[i]);
+    ConsumeCsvText(i);
+    if (i < n) return;
+  }
+}
+
+// The separator the first line holds most of, outside quotes.
+char FoundSeparator(char fallback) {
+  const std::uint8_t* data = nullptr;
+  std::size_t n = CsvTextAvailable(data);
+  std::size_t comma = 0, semicolon = 0, tab = 0;
+  bool quoted = false;
+  for (std::size_t i = 0; i < n && (quoted || !IsLineEnd(data[i])); ++i) {
+    if (data[i] == '"') quoted = !quoted;
+    if (quoted) continue;
+    comma += data[i] == ',';
+    semicolon += data[i] == ';';
+    tab += data[i] == '\t';
+  }
+  if (comma == 0 && semicolon == 0 && tab == 0) return fallback;
+  if (tab >= comma && tab >= semicolon) return '\t';
+  return semicolon > comma ? ';' : ',';
+}
+
+// The first CR or LF in [from, from + n), or n.
+std::size_t LineStop(const std::uint8_t* from, std::size_t n) {
+  const void* lf = std::memchr(from, kLf, n);
+  std::size_t limit = lf != nullptr ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - from) : n;
+  const void* cr = std::memchr(from, kCr, limit);
+  if (cr != nullptr) return static_cast<std::size_t>(static_cast<const std::uint8_t*>(cr) - from);
+  return limit;
+}
+
+bool Fault(CsvFault& fault, std::uint32_t line, const char* what) {
+  fault.line = line;
+  fault.what = what;
+  return false;
+}
+
+}  // namespace
+
+void StartCsvRecords(char separator, char fallback) {
+  StopCsvRecords();
+  csv_init(&parsing.parser, CSV_STRICT | CSV_STRICT_FINI);
+  csv_set_space_func(&parsing.parser, NoBlank);
+  csv_set_delim(&parsing.parser, static_cast<unsigned char>(separator != 0 ? separator : FoundSeparator(fallback)));
+  parsing.started = true;
+  parsing.pending = false;
+  parsing.line = 1;
+  parsing.afterCr = false;
+}
+
+bool ReadCsvRecord(CsvRecord& record, CsvFault& fault) {
+  record.bytes.clear();
+  record.ends.clear();
+  if (!parsing.started) return false;
+  parsing.record = &record;
+  parsing.complete = false;
+  if (!parsing.pending) SkipLineEnds();
+  record.line = parsing.line;
+  // A physical line at a time, so that the parse stops at the record's end.
+  while (!parsing.complete) {
+    const std::uint8_t* data = nullptr;
+    std::size_t n = CsvTextAvailable(data);
+    if (n == 0) {
+      parsing.pending = false;
+      if (csv_fini(&parsing.parser, TakeField, EndRecord, nullptr) != 0) {
+        return Fault(fault, record.line, "a quoted field is not closed");
+      }
+      return parsing.complete;
+    }
+    std::size_t stop = LineStop(data, n);
+    std::size_t count = stop < n ? stop + 1 : n;
+    std::uint32_t line = parsing.line;
+    parsing.pending = true;
+    if (csv_parse(&parsing.parser, data, count, TakeField, EndRecord, nullptr) != count) {
+      return Fault(fault, line, "a stray quote (inside a quoted field, quotes are doubled)");
+    }
+    ConsumeCsvText(count);
+    if (stop < n) {
+      PassLineEnd(data[stop]);
+    } else {
+      parsing.afterCr = false;
+    }
+  }
+  parsing.pending = false;
+  return true;
+}
+
+bool CsvRecordsAtEnd() {
+  if (!parsing.started) return true;
+  if (parsing.pending) return false;
+  SkipLineEnds();
+  const std::uint8_t* data = nullptr;
+  return CsvTextAvailable(data) == 0;
+}
+
+void StopCsvRecords() {
+  if (parsing.started) csv_free(&parsing.parser);
+  parsing.started = false;
+  parsing.pending = false;
+}
+
+}  // namespace labelfile
