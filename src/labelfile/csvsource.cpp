@@ -168,27 +168,9 @@ void FillLabel(const CsvRecord& record) {
   labelBlock.comment = list.layout.comment;
 }
 
-}  // namespace
-
-bool IsMailingListName(const pc::String& name) {
-  std::string_view n = name.view();
-  return EndsWith(n, ".CSV") || EndsWith(n, ".TSV") || EndsWith(n, ".TAB");
-}
-
-bool OpensAsMailingList(const pc::String& name) {
-  return !list.readingLayout && (csvSettings.forced || IsMailingListName(name));
-}
-
-void PrepareMailingList() {
-  list.layout = Layout{};
-  if (csvSettings.layout.empty()) return;
-  list.readingLayout = true;
-  ReadLayout(csvSettings.layout, list.layout);
-  list.readingLayout = false;
-}
-
-void StartMailingList() {
-  if (list.layout.given) labelSettings = list.layout.settings;
+// Begins the records of the list just opened: the header taken, placeholders and the copies
+// column found.
+void BeginRecords() {
   std::string_view name = labelFileName.view();
   StartCsvText(csvSettings.encoding);
   StartCsvRecords(csvSettings.separator, EndsWith(name, ".TSV") || EndsWith(name, ".TAB") ? '\t' : ',');
@@ -202,6 +184,44 @@ void StartMailingList() {
          std::string(labelFileName.view()), ColumnsText());
   }
   FindCopiesColumn();
+}
+
+// Reads every record once, so that a fault anywhere in the file is the report at the
+// start, then opens the file again for its labels.
+void CheckWholeList() {
+  while (NextRecord(list.record)) CopiesOf(list.record);
+  StopMailingList();
+  pc::CloseTextFile(labelFile);
+  if (pc::OpenTextFile(labelFile, labelFileName) != pc::kDosOk) reports::ReportFileNotFound(labelFileName);
+  BeginRecords();
+}
+
+
+
+}  // namespace
+
+bool IsMailingListName(const pc::String& name) {
+  std::string_view n = name.view();
+  return EndsWith(n, ".CSV") || EndsWith(n, ".TSV") || EndsWith(n, ".TAB");
+}
+
+bool OpensAsMailingList(const pc::String& name) {
+  return !list.readingLayout && (csvSettings.forced || IsMailingListName(name));
+}
+
+void StartMailingList() {
+  if (list.layout.given) labelSettings = list.layout.settings;
+  BeginRecords();
+  // Work without the screen reads the whole file before it prints anyway.
+  if (LabelsReadAreShown()) CheckWholeList();
+}
+
+void PrepareMailingList() {
+  list.layout = Layout{};
+  if (csvSettings.layout.empty()) return;
+  list.readingLayout = true;
+  ReadLayout(csvSettings.layout, list.layout);
+  list.readingLayout = false;
 }
 
 bool MailingListOpen() { return list.open; }

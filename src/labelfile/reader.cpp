@@ -214,6 +214,8 @@ void CloseLabelFile() {
 
 LabelReadHook SetLabelReadHook(LabelReadHook hook) { return std::exchange(labelReadHook, hook); }
 
+bool LabelsReadAreShown() { return labelReadHook != nullptr; }
+
 void ReportCommandError(int exitCode, const pc::String& message, const pc::String& commandLine) {
   CloseLabelFile();
   reports::ReportCommandError(exitCode, message, labelFileName, commandLine);

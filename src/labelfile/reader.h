@@ -35,6 +35,8 @@ extern std::uint16_t labelNumber;
 // none, and a seek to a later label reads without showing the labels it passes.
 using LabelReadHook = void (*)();
 LabelReadHook SetLabelReadHook(LabelReadHook hook);  // returns the hook it replaces
+// Whether the labels read are shown (a hook is set): the program is on the screen.
+bool LabelsReadAreShown();
 
 void OpenLabelFile(const pc::String& name);
 void ReadNextLabel();

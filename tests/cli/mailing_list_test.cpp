@@ -175,3 +175,167 @@ INSTANTIATE_TEST_SUITE_P(Shapes, MailingListShape, ::testing::ValuesIn(kShapes),
                          [](const ::testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The built program in a directory of its own, no terminal.
+class MailingListRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("stikr-csv-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
+  // Runs the program; its exit code, with standard error in `err` and output in `out`.
+  int Run(const std::vector<std::string>& args, const std::string& env = "") {
+    std::string command = "cd '" + dir_.string() + "' && " + env + " setsid -w '" STIKR_PROGRAM "'";
+    for (const std::string& a : args) command += " '" + a + "'";
+    command += " </dev/null >out.txt 2>err.txt";
+    int status = std::system(command.c_str());
+    out = ReadFile(Path("out.txt"));
+    err = ReadFile(Path("err.txt"));
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  bool Exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
+
+  std::filesystem::path dir_;
+  std::string out, err;
+};
+
+struct ErrorCase {
+  const char* name;
+  std::string csv;
+  std::vector<std::string> options;
+  int exitCode;
+  std::vector<std::string> messages;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
+
+class MailingListError : public MailingListRun, public ::testing::WithParamInterface<ErrorCase> {};
+
+const ErrorCase kErrors[] = {
+    // The records before the fault are good: --print reads the whole file before it prints.
+    {"UnclosedQuote", "Ann,Berlin\r\nBob,Paris\r\n\"Carl,Rome\r\nDora,Oslo\r\n", {}, 9,
+     {"M.CSV - ERROR in the mailing list", "line 3: a quoted field is not closed"}},
+    {"StrayQuote", "Ann,Berlin\r\nBob,\"Paris\"x\r\n", {}, 9, {"line 2: a stray quote"}},
+    {"MissingPlaceholder", "Name,Street,City\r\nAnn,1 Road,Berlin\r\n", {"--layout", "L.LBL"}, 10,
+     {"L.LBL - ERROR in the mailing list", "the placeholder {Phone} names no column",
+      "The columns are Name, Street, City."}},
+    {"NamedPlaceholderWithoutHeader", "Ann,1 Road,Berlin\r\n", {"--layout", "L.LBL", "--no-header"}, 10,
+     {"the placeholder {Name} names no column", "The columns are {1} to {3} (no header)."}},
+    {"CopiesColumnMissing", "Name,City\r\nAnn,Berlin\r\n", {"--header", "--copies-column", "Count"}, 10,
+     {"--copies-column Count: no such column", "The columns are Name, City."}},
+    {"CopiesOutOfRange", "Name,Copies\r\nAnn,2\r\nBob,1000\r\n", {"--header", "--copies-column", "copies"}, 9,
+     {"line 3: the copies \"1000\" are not a number from 0 to 999"}},
+    {"CopiesNotANumber", "Name,Copies\r\nAnn,two\r\n", {"--header", "--copies-column", "Copies"}, 9,
+     {"line 2: the copies \"two\" are not a number from 0 to 999"}},
+};
+
+TEST_P(MailingListError, TheMessageAndCodeAndNothingPrinted) {
+  const ErrorCase& c = GetParam();
+  Write("M.CSV", c.csv);
+  Write("L.LBL", "{Name}\r\nTel: {Phone}\r\n");
+  std::vector<std::string> args{"--print", "--output", "out.prn"};
+  args.insert(args.end(), c.options.begin(), c.options.end());
+  args.push_back("M.CSV");
+  EXPECT_EQ(Run(args), c.exitCode) << err;
+  for (const std::string& m : c.messages) EXPECT_NE(err.find(m), std::string::npos) << err;
+  EXPECT_FALSE(Exists("out.prn"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, MailingListError, ::testing::ValuesIn(kErrors),
+                         [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+// On the screen a malformed file is the start-up report, and its exit code.
+TEST(MailingListScreen, AMalformedFileIsTheStartUpReport) {
+  ProgramRun run;
+  run.File("M.CSV", "Ann,Berlin\r\n\"Bob,Paris\r\n").Args({"M.CSV"});
+  RunResult r = run.Run();
+  EXPECT_EQ(r.endedBy, EndedBy::Halt) << r.Describe();
+  EXPECT_EQ(r.exitCode, 9);
+  EXPECT_EQ(r.final.Trimmed(7), "C:\\M.CSV - ERROR in the mailing list");
+  EXPECT_EQ(r.final.Trimmed(8), "line 2: a quoted field is not closed");
+}
+
+TEST_F(MailingListRun, CopiesComeFromTheColumn) {
+  Write("M.CSV", "Name,Copies\r\nAnn,2\r\nBob,\r\nCarl,0\r\nDora, 3 \r\n");
+  ASSERT_EQ(Run({"--print", "--header", "--copies-column", "Copies", "--output", "-", "M.CSV"}), 0) << err;
+  EXPECT_EQ(out, Copy({"Ann"}) + Copy({"Ann"}) + Copy({"Bob"}) + Copy({"Dora"}) + Copy({"Dora"}) + Copy({"Dora"}));
+  EXPECT_EQ(err, "Printed 4 labels, 6 copies, to standard output\n");
+  // The chosen labels' copies only; without a header the column is its number.
+  Write("M.CSV", "Ann,2\r\nBob,\r\nCarl,0\r\n");
+  ASSERT_EQ(Run({"--print", "--labels", "1-2", "--copies-column", "2", "--output", "-", "M.CSV"}), 0) << err;
+  EXPECT_EQ(out, Copy({"Ann"}) + Copy({"Ann"}) + Copy({"Bob"}));
+  EXPECT_EQ(err, "Printed 2 labels, 3 copies, to standard output\n");
+}
+
+TEST_F(MailingListRun, LabelAndFindStartTheScreenAtARecord) {
+  Write("M.CSV", "Ann,Berlin\r\nBob,Paris\r\n");
+  EXPECT_EQ(Run({"--label", "3", "M.CSV"}), 6);
+  EXPECT_NE(err.find("M.CSV has 2 labels; there is no label 3"), std::string::npos) << err;
+  EXPECT_EQ(Run({"--find", "rome", "M.CSV"}), 7);
+  EXPECT_NE(err.find("no label of M.CSV contains \"rome\""), std::string::npos) << err;
+}
+
+TEST_F(MailingListRun, EncodingGivenOrFromTheConfigurationFile) {
+  Write("M.CSV", "M\x81ller,K\x94ln\r\n");  // code page 437 bytes
+  ASSERT_EQ(Run({"--print", "--quiet", "--encoding", "CP437", "--output", "-", "M.CSV"}), 0) << err;
+  EXPECT_EQ(out, Copy({"Müller", "Köln"}));
+  std::filesystem::create_directories(dir_ / "config/stikr");
+  Write("config/stikr/stikr.conf", "CSV_ENCODING=IBM437\nCSV_LAYOUT=" + Path("L.LBL") + "\n");
+  Write("L.LBL", "@L2\r\n{2}, {1}\r\n");
+  ASSERT_EQ(Run({"--print", "--quiet", "--no-header", "--output", "-", "M.CSV"}, "XDG_CONFIG_HOME='" + Path("config") + "'"), 0) << err;
+  EXPECT_EQ(out, Copy({"Köln, Müller"}, 2));
+  EXPECT_EQ(Run({"--print", "--encoding", "NO-SUCH-CODE", "M.CSV"}), 1);
+  EXPECT_NE(err.find("--encoding needs an encoding iconv knows"), std::string::npos) << err;
+}
+
+// A spreadsheet written here, saved as .ods and exported by LibreOffice as a user would:
+// CSV in UTF-8, CSV with semicolons, and "Unicode text" (UTF-16 with tabs).
+TEST_F(MailingListRun, LibreOfficeExportsReadRight) {
+  Write("club.fods",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+        " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\""
+        " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\""
+        " office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">"
+        "<office:body><office:spreadsheet><table:table table:name=\"Members\">"
+        "<table:table-row><table:table-cell><text:p>Name</text:p></table:table-cell>"
+        "<table:table-cell><text:p>Street</text:p></table:table-cell>"
+        "<table:table-cell><text:p>Phone</text:p></table:table-cell></table:table-row>"
+        "<table:table-row><table:table-cell><text:p>Núñez, Jr.</text:p></table:table-cell>"
+        "<table:table-cell><text:p>1 \"Main\"; St</text:p><text:p>Flat 2</text:p></table:table-cell>"
+        "<table:table-cell/></table:table-row>"
+        "<table:table-row><table:table-cell><text:p>@Home Networks GmbH</text:p></table:table-cell>"
+        "<table:table-cell><text:p>-</text:p></table:table-cell>"
+        "<table:table-cell><text:p>555</text:p></table:table-cell></table:table-row>"
+        "</table:table></office:spreadsheet></office:body></office:document>\n");
+  Write("L.LBL", "{Name}\r\n{Street}\r\nTel: {phone}\r\n");
+  // A profile of its own, so that runs beside each other do not share one.
+  std::string soffice = "cd '" + dir_.string() + "' && HOME='" + dir_.string() +
+                        "' soffice -env:UserInstallation=file://" + Path("profile") + " --headless";
+  ASSERT_EQ(std::system((soffice + " --convert-to ods club.fods >/dev/null 2>&1").c_str()), 0);
+  const std::string expected = Copy({"Núñez, Jr.", "1 \"Main\"; St", "Flat 2"}) +
+                               Copy({"@Home Networks GmbH", "-", "Tel: 555"});
+  struct Export {
+    const char* filter;
+    const char* name;
+  };
+  for (const Export& e : {Export{"44,34,76", "club.csv"}, Export{"59,34,76", "club.csv"},
+                          Export{"9,34,65535", "club.tab"}}) {
+    SCOPED_TRACE(e.filter);
+    std::string convert = soffice + " --convert-to 'csv:Text - txt - csv (StarCalc):" + e.filter +
+                          "' club.ods >/dev/null 2>&1";
+    ASSERT_EQ(std::system(convert.c_str()), 0);
+    if (std::string(e.name) != "club.csv") std::filesystem::rename(dir_ / "club.csv", dir_ / e.name);
+    ASSERT_EQ(Run({"--print", "--quiet", "--layout", "L.LBL", "--output", "-", e.name}), 0) << err;
+    EXPECT_EQ(out, expected);
+  }
+}
+
+}  // namespace
