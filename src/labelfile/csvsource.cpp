@@ -31,6 +31,7 @@ struct MailingList {
   std::size_t columns = 0;        // of the header, or of the first record without one
   std::size_t copiesColumn = 0;   // 1-based; 0: none
   std::uint16_t copies = 1;       // of the record read last
+  pc::ShortString<79> name;       // the file as it was opened
   bool firstPending = false;      // `record` holds the first record, read to count its columns
   CsvRecord record;
 };
@@ -171,7 +172,7 @@ void FillLabel(const CsvRecord& record) {
 // Begins the records of the list just opened: the header taken, placeholders and the copies
 // column found.
 void BeginRecords() {
-  std::string_view name = labelFileName.view();
+  std::string_view name = list.name.view();
   StartCsvText(csvSettings.encoding);
   StartCsvRecords(csvSettings.separator, EndsWith(name, ".TSV") || EndsWith(name, ".TAB") ? '\t' : ',');
   list.open = true;
@@ -192,7 +193,7 @@ void CheckWholeList() {
   while (NextRecord(list.record)) CopiesOf(list.record);
   StopMailingList();
   pc::CloseTextFile(labelFile);
-  if (pc::OpenTextFile(labelFile, labelFileName) != pc::kDosOk) reports::ReportFileNotFound(labelFileName);
+  if (pc::OpenTextFile(labelFile, list.name) != pc::kDosOk) reports::ReportFileNotFound(list.name);
   BeginRecords();
 }
 
@@ -209,7 +210,8 @@ bool OpensAsMailingList(const pc::String& name) {
   return !list.readingLayout && (csvSettings.forced || IsMailingListName(name));
 }
 
-void StartMailingList() {
+void StartMailingList(const pc::String& name) {
+  list.name = name;
   if (list.layout.given) labelSettings = list.layout.settings;
   BeginRecords();
   // Work without the screen reads the whole file before it prints anyway.

@@ -30,9 +30,9 @@ bool IsMailingListName(const pc::String& name);
 bool OpensAsMailingList(const pc::String& name);
 // Before the list is opened: its layout is read, when there is one.
 void PrepareMailingList();
-// The list has just been opened as the label file, with the settings reset: the layout's
-// settings are taken, the header read and the placeholders checked.
-void StartMailingList();
+// The list `name` has just been opened as the label file, with the settings reset: the
+// layout's settings are taken, the header read and the placeholders checked.
+void StartMailingList(const pc::String& name);
 bool MailingListOpen();
 // Reads the next record that is a label, into the label in hand when `keep`; false at the end.
 bool ReadRecordLabel(bool keep);

@@ -185,7 +185,7 @@ void OpenLabelFile(const pc::String& name) {
   labelSettings.labelHeight = 5;
   if (!labelSettings.marginLocked) labelSettings.leftMargin = 0;
   ExecuteColumnCommand(pc::String("A") + CharString(MaxLabelLines, 'D'));
-  if (mailingList) StartMailingList();
+  if (mailingList) StartMailingList(fileName);
 }
 
 void ReadNextLabel() {
