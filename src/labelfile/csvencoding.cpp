@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -129,13 +130,6 @@ const std::array<std::string, 256>& Windows1252() {
   return table;
 }
 
-bool HasHighByte(const std::uint8_t* bytes, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i) {
-    if (bytes[i] >= 0x80) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 void StartCsvText(const std::string& encoding) {
@@ -184,8 +178,8 @@ void ConsumeCsvText(std::size_t count) {
 
 void StopCsvText() { CloseConversion(); }
 
-void AppendFieldText(pc::String& out, const std::uint8_t* bytes, std::size_t size, std::size_t maxCharacters) {
-  if (csvText.fields == FieldBytes::Guess && HasHighByte(bytes, size)) {
+void AppendEncodedFieldText(pc::String& out, const std::uint8_t* bytes, std::size_t size, std::size_t maxCharacters) {
+  if (csvText.fields == FieldBytes::Guess) {
     pc::Utf8Scan scan;
     scan.Feed(bytes, size);
     scan.Finish();

@@ -7,8 +7,10 @@
 // field that is not.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "pc/shortstring.h"
@@ -24,7 +26,35 @@ void ConsumeCsvText(std::size_t count);
 // Lets go of what StartCsvText took (iconv's descriptors).
 void StopCsvText();
 
+// Appends a field's text that has a byte of 80h or above (and no line break) in the code
+// page, at most `maxCharacters` characters.
+void AppendEncodedFieldText(pc::String& out, const std::uint8_t* bytes, std::size_t size, std::size_t maxCharacters);
+
+// Whether a byte of 80h or above stands in the bytes; eight at a time, as most fields are ASCII.
+inline bool HasHighByte(const std::uint8_t* bytes, std::size_t size) {
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    if ((word & 0x8080808080808080ULL) != 0) return true;
+  }
+  for (; i < size; ++i) {
+    if (bytes[i] >= 0x80) return true;
+  }
+  return false;
+}
+
 // Appends a field's text (no line break in it) in the code page, at most `maxCharacters`.
-void AppendFieldText(pc::String& out, const std::uint8_t* bytes, std::size_t size, std::size_t maxCharacters);
+// ASCII is itself in every encoding the fields can have and in the code page.
+template <std::size_t N>
+void AppendFieldText(pc::ShortString<N>& out, const std::uint8_t* bytes, std::size_t size, std::size_t maxCharacters) {
+  if (!HasHighByte(bytes, size)) {
+    out.append(bytes, std::min(size, maxCharacters));
+    return;
+  }
+  pc::String text;
+  AppendEncodedFieldText(text, bytes, size, maxCharacters);
+  out.append(text.data(), text.size());
+}
 
 }  // namespace labelfile

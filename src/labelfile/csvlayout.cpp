@@ -1,5 +1,7 @@
 #include "labelfile/csvlayout.h"
 
+#include <cstring>
+
 #include "labelfile/csvencoding.h"
 #include "labelfile/text.h"
 
@@ -8,6 +10,14 @@ namespace labelfile {
 namespace {
 
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+
+// Where the field's first line break stands, or its size.
+std::size_t LineBreakIn(std::string_view field) {
+  const void* lf = std::memchr(field.data(), '\n', field.size());
+  std::size_t limit = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - field.data()) : field.size();
+  const void* cr = std::memchr(field.data(), '\r', limit);
+  return cr != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cr) - field.data()) : limit;
+}
 
 // Splits the layout line into its text and its placeholders ({...} with something inside).
 LayoutLine PartsOf(const pc::ShortString<MaxLineLength>& line) {
@@ -103,15 +113,19 @@ void LabelLinesMade::Add(const pc::String& text, bool fieldText) {
   ++count;
 }
 
+void LabelLinesMade::AddText(std::string_view field) {
+  if (Full()) return;
+  auto& line = block.lines[count];
+  line.clear();
+  AppendFieldText(line, reinterpret_cast<const std::uint8_t*>(field.data()), field.size(), MaxLineLength);
+  block.textLines |= static_cast<std::uint16_t>(1u << count);
+  ++count;
+}
+
 void AddFieldLines(LabelLinesMade& made, std::string_view field) {
   while (!field.empty() && !made.Full()) {
-    std::size_t end = 0;
-    while (end < field.size() && !IsLineBreak(field[end])) ++end;
-    if (end > 0) {
-      pc::String text;
-      AppendText(text, field.substr(0, end));
-      made.Add(text, true);
-    }
+    std::size_t end = LineBreakIn(field);
+    if (end > 0) made.AddText(field.substr(0, end));
     field.remove_prefix(end);
     while (!field.empty() && IsLineBreak(field.front())) field.remove_prefix(1);
   }
@@ -131,8 +145,7 @@ void AddLayoutLine(LabelLinesMade& made, const LayoutLine& line, const CsvRecord
     std::string_view field = part.column != 0 ? FieldOf(record, part.column) : std::string_view();
     // A line break in the field ends this label line; the field's next piece begins the next.
     for (;;) {
-      std::size_t end = 0;
-      while (end < field.size() && !IsLineBreak(field[end])) ++end;
+      std::size_t end = LineBreakIn(field);
       AppendText(text, field.substr(0, end));
       if (end == field.size()) break;
       if (end + 1 < field.size() && field[end] == '\r' && field[end + 1] == '\n') ++end;

@@ -52,6 +52,7 @@ struct LabelLinesMade {
   std::uint8_t count = 0;
   bool Full() const { return count >= limit; }
   void Add(const pc::String& text, bool fieldText);
+  void AddText(std::string_view field);  // a line of a field's text
 };
 
 // Adds the field's text as lines, one for each piece between its line breaks; empty pieces

@@ -2,7 +2,12 @@
 
 #include <csv.h>
 
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "labelfile/csvencoding.h"
 #include "pc/state.h"
@@ -20,6 +25,7 @@ struct Parsing {
   CsvRecord* record = nullptr;
   bool complete = false;  // the record's end has been parsed
   bool pending = false;   // bytes of a record have been fed since the last record's end
+  unsigned char separator = ',';
   std::uint32_t line = 1;
   bool afterCr = false;   // the last byte fed or passed was a CR, so an LF now ends no line
 };
@@ -84,6 +90,53 @@ std::size_t LineStop(const std::uint8_t* from, std::size_t n) {
   return limit;
 }
 
+// The first byte in [from, to) that is a CR, an LF, a quote or the separator, or `to`.
+// Sixteen bytes at a time: fields are short, and a search per field would cost more.
+const std::uint8_t* FindFieldStop(const std::uint8_t* from, const std::uint8_t* to) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8(static_cast<char>(kCr));
+  const __m128i lf = _mm_set1_epi8(static_cast<char>(kLf));
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i separator = _mm_set1_epi8(static_cast<char>(parsing.separator));
+  for (; to - from >= 16; from += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
+                               _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, separator)));
+    if (auto hits = static_cast<unsigned>(_mm_movemask_epi8(hit))) return from + std::countr_zero(hits);
+  }
+#endif
+  for (; from < to; ++from) {
+    if (*from == kCr || *from == kLf || *from == '"' || *from == parsing.separator) return from;
+  }
+  return to;
+}
+
+// A line without a quote, all in the text at hand, is its fields between the separators:
+// there is nothing else to parse, so it is taken here at the speed of a search for bytes
+// (most lines of a spreadsheet's export are such). False, with nothing taken, for any other.
+bool TakePlainLine(CsvRecord& record) {
+  const std::uint8_t* data = nullptr;
+  std::size_t n = CsvTextAvailable(data);
+  const std::uint8_t* field = data;
+  const std::uint8_t* end = data + n;
+  for (;;) {
+    const std::uint8_t* stop = FindFieldStop(field, end);
+    if (stop == end || *stop == '"') {
+      record.bytes.clear();
+      record.ends.clear();
+      return false;
+    }
+    record.bytes.append(reinterpret_cast<const char*>(field), static_cast<std::size_t>(stop - field));
+    record.ends.push_back(record.bytes.size());
+    if (*stop != parsing.separator) {
+      ConsumeCsvText(static_cast<std::size_t>(stop - data) + 1);
+      PassLineEnd(*stop);
+      return true;
+    }
+    field = stop + 1;
+  }
+}
+
 bool Fault(CsvFault& fault, std::uint32_t line, const char* what) {
   fault.line = line;
   fault.what = what;
@@ -96,7 +149,8 @@ void StartCsvRecords(char separator, char fallback) {
   StopCsvRecords();
   csv_init(&parsing.parser, CSV_STRICT | CSV_STRICT_FINI);
   csv_set_space_func(&parsing.parser, NoBlank);
-  csv_set_delim(&parsing.parser, static_cast<unsigned char>(separator != 0 ? separator : FoundSeparator(fallback)));
+  parsing.separator = static_cast<unsigned char>(separator != 0 ? separator : FoundSeparator(fallback));
+  csv_set_delim(&parsing.parser, parsing.separator);
   parsing.started = true;
   parsing.pending = false;
   parsing.line = 1;
@@ -111,6 +165,7 @@ bool ReadCsvRecord(CsvRecord& record, CsvFault& fault) {
   parsing.complete = false;
   if (!parsing.pending) SkipLineEnds();
   record.line = parsing.line;
+  if (!parsing.pending && TakePlainLine(record)) return true;
   // A physical line at a time, so that the parse stops at the record's end.
   while (!parsing.complete) {
     const std::uint8_t* data = nullptr;
