@@ -48,6 +48,7 @@ inline bool HasHighByte(const std::uint8_t* bytes, std::size_t size) {
 // ASCII is itself in every encoding the fields can have and in the code page.
 template <std::size_t N>
 void AppendFieldText(pc::ShortString<N>& out, const std::uint8_t* bytes, std::size_t size, std::size_t maxCharacters) {
+  if (size == 0) return;  // an empty field may have no bytes at all
   if (!HasHighByte(bytes, size)) {
     out.append(bytes, std::min(size, maxCharacters));
     return;

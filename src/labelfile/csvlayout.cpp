@@ -13,6 +13,7 @@ bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 
 // Where the field's first line break stands, or its size.
 std::size_t LineBreakIn(std::string_view field) {
+  if (field.empty()) return 0;  // a column the record does not reach has no bytes at all
   const void* lf = std::memchr(field.data(), '\n', field.size());
   std::size_t limit = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - field.data()) : field.size();
   const void* cr = std::memchr(field.data(), '\r', limit);

@@ -143,4 +143,11 @@ TEST_F(MailingListTest, ALayoutKeepsItsCommandsCommentAndStampsAndTheLabelInHand
   EXPECT_EQ(labelfile::labelFileName.str(), "");
 }
 
+// Found by fuzzing: a placeholder of a column past the record's last field.
+TEST_F(MailingListTest, ARecordShorterThanTheHeaderHasItsLastColumnsEmpty) {
+  labelfile::csvSettings.layout = PutFile("L.LBL", "{1}\r\n{2} {3}\r\n{3}\r\n");
+  std::string name = PutFile("M.CSV", "A,B,C\r\nAnn\r\nBob,x\r\n");
+  EXPECT_EQ(ReadAll(name), (Labels{{"Ann"}, {"Bob", "x "}}));
+}
+
 }  // namespace
