@@ -32,6 +32,10 @@ struct MailingList {
   std::size_t copiesColumn = 0;   // 1-based; 0: none
   std::uint16_t copies = 1;       // of the record read last
   pc::ShortString<79> name;       // the file as it was opened
+  // The file last read through for faults, and its version then: going back to an earlier
+  // record opens the file again, and an unchanged file need not be checked again.
+  pc::ShortString<79> checkedName;
+  std::uint64_t checkedVersion = 0;
   bool firstPending = false;      // `record` holds the first record, read to count its columns
   CsvRecord record;
 };
@@ -40,6 +44,8 @@ MailingList list;
 const pc::InitialState csvState(csvSettings);
 const pc::StateReset listReset([] {
   list.open = false;
+  list.checkedName.clear();
+  list.checkedVersion = 0;
   list.readingLayout = false;
   list.layout = Layout{};
   list.firstPending = false;
@@ -190,10 +196,14 @@ void BeginRecords() {
 // Reads every record once, so that a fault anywhere in the file is the report at the
 // start, then opens the file again for its labels.
 void CheckWholeList() {
+  std::uint64_t version = pc::TextFileVersion(labelFile);
+  if (version != 0 && version == list.checkedVersion && list.name == list.checkedName) return;
   while (NextRecord(list.record)) CopiesOf(list.record);
   StopMailingList();
   pc::CloseTextFile(labelFile);
   if (pc::OpenTextFile(labelFile, list.name) != pc::kDosOk) reports::ReportFileNotFound(list.name);
+  list.checkedName = list.name;
+  list.checkedVersion = version;
   BeginRecords();
 }
 

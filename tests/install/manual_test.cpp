@@ -13,6 +13,7 @@
 #include "host/config.h"
 #include "host/printer.h"
 #include "labelfile/commands.h"
+#include "pc/exitcodes.h"
 #include "pc/runtime.h"
 #include "support/harness.h"
 
@@ -265,9 +266,11 @@ INSTANTIATE_TEST_SUITE_P(Ends, ManualEnd, ::testing::ValuesIn(kEnds),
 // no terminal or an unknown option, the two signals that end it, the read and write errors;
 // a configuration file that cannot be used, before the screen; and those of the command
 // line's own work, run for real in tests/cli: no such label, no label with the text, a
-// printer not ready, a print run stopped by SIGINT.
-const std::set<int> kOutsideEnds = {1,   128 + SIGHUP, 128 + SIGTERM, 100, 101, host::kConfigErrorExit,
-                                    6,   7,            8,             128 + SIGINT};
+// printer not ready, a print run stopped by SIGINT; a mailing list that is malformed or lacks
+// a column a placeholder names (tests/cli/mailing_list_test.cpp).
+const std::set<int> kOutsideEnds = {1, 128 + SIGHUP, 128 + SIGTERM, 100, 101, host::kConfigErrorExit,
+                                    6, 7,            8,             128 + SIGINT,
+                                    pc::exitcode::kMailingListMalformed, pc::exitcode::kMailingListColumn};
 
 TEST(Manual, EndsOutsideTheScriptedPcAreDocumented) {
   std::set<int> documented = DocumentedExitCodes();
