@@ -1,9 +1,17 @@
 #include "cli/mailinglist.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
 #include "app/keyloop.h"
 #include "host/charset.h"
 #include "host/config.h"
 #include "host/drive.h"
+#include "host/write_all.h"
 
 namespace cli {
 
@@ -68,6 +76,46 @@ bool SetCopiesColumn(MailingListOptions& o, std::string_view value, std::string&
   }
   o.settings.copiesColumn = value;
   return true;
+}
+
+namespace {
+
+std::string standardInputCopy;  // the file standard input was read into, removed at exit
+
+void RemoveStandardInputCopy() {
+  if (!standardInputCopy.empty()) unlink(standardInputCopy.c_str());
+}
+
+// Copies standard input into `fd`; false on a read or write error.
+bool CopyStandardInput(int fd) {
+  char buffer[65536];
+  for (;;) {
+    ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got == 0) return true;
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 || !host::WriteAll(fd, std::string_view(buffer, static_cast<std::size_t>(got)))) return false;
+  }
+}
+
+}  // namespace
+
+std::string MailingListArgument(const MailingListOptions& options, const std::string& argument, std::string& error) {
+  if (argument != "-" || !options.settings.forced) return argument;
+  const char* tmp = std::getenv("TMPDIR");
+  std::string path = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/stikr-stdin-XXXXXX.csv";
+  int fd = mkstemps(path.data(), 4);
+  if (fd < 0) {
+    error = "cannot keep standard input in " + path + ": " + std::strerror(errno);
+    return {};
+  }
+  standardInputCopy = path;
+  std::atexit(RemoveStandardInputCopy);
+  bool copied = CopyStandardInput(fd);
+  if (close(fd) != 0 || !copied) {
+    error = "cannot read standard input into " + path + ": " + std::strerror(errno);
+    return {};
+  }
+  return path;
 }
 
 void TakeMailingListOptions(const MailingListOptions& options, pc::DosDrive& drive) {

@@ -28,4 +28,9 @@ bool SetCopiesColumn(MailingListOptions& o, std::string_view value, std::string&
 // the command line names none; the layout's name is made the drive's own.
 void TakeMailingListOptions(const MailingListOptions& options, pc::DosDrive& drive);
 
+// With --csv, "-" names standard input: it is read into a file of its own (removed at exit),
+// whose host path is returned; other arguments come back as they are. An empty result after
+// a message in `error` when standard input cannot be read or kept.
+std::string MailingListArgument(const MailingListOptions& options, const std::string& argument, std::string& error);
+
 }  // namespace cli

@@ -1,11 +1,13 @@
 #include "cli/session.h"
 
 #include <clocale>
+#include <cstdio>
 #include <memory>
 
 #include "app/keyloop.h"
 #include "host/drive.h"
 #include "labelfile/reader.h"
+#include "pc/exitcodes.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "pc/runtime.h"
@@ -37,8 +39,14 @@ host::HeadlessHost& StartHeadless() {
 
 void EndHeadless() { headless.reset(); }
 
-void OpenNamedLabelFile(const std::string& argument, const MailingListOptions& mailing) {
+void OpenNamedLabelFile(const std::string& given, const MailingListOptions& mailing) {
   TakeMailingListOptions(mailing, pc::CurrentHost().Drive());
+  std::string error;
+  std::string argument = MailingListArgument(mailing, given, error);
+  if (argument.empty()) {
+    std::fprintf(stderr, "stikr: %s\n", error.c_str());
+    pc::Halt(pc::exitcode::kRefused);
+  }
   // As the program on the screen gets it: in code page 437, long names as their aliases.
   pc::String name = host::DosArgument(pc::CurrentHost().Drive(), argument);
   labelfile::labelFileName = app::LabelFilePath(name);

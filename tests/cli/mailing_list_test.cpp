@@ -295,6 +295,15 @@ TEST_F(MailingListRun, EncodingGivenOrFromTheConfigurationFile) {
   EXPECT_NE(err.find("--encoding needs an encoding iconv knows"), std::string::npos) << err;
 }
 
+TEST_F(MailingListRun, StandardInputWithCsv) {
+  Write("in.txt", "Ann;Berlin\r\n");
+  std::string command = "cd '" + dir_.string() + "' && setsid -w '" STIKR_PROGRAM
+                        "' --print --quiet --csv --output - - <in.txt >out.txt 2>err.txt";
+  int status = std::system(command.c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(Path("err.txt"));
+  EXPECT_EQ(ReadFile(Path("out.txt")), Copy({"Ann", "Berlin"}));
+}
+
 // A spreadsheet written here, saved as .ods and exported by LibreOffice as a user would:
 // CSV in UTF-8, CSV with semicolons, and "Unicode text" (UTF-16 with tabs).
 TEST_F(MailingListRun, LibreOfficeExportsReadRight) {

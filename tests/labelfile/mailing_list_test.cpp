@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "labelfile/csvsource.h"
+#include "labelfile/labelindex.h"
 #include "labelfile/label_fixture.h"
 #include "pc/cp437.h"
 
@@ -141,6 +142,22 @@ TEST_F(MailingListTest, ALayoutKeepsItsCommandsCommentAndStampsAndTheLabelInHand
   EXPECT_FALSE(labelfile::IsEmptyLineMark(b, 0));
   EXPECT_TRUE(labelfile::IsEmptyLineMark(b, 1));
   EXPECT_EQ(labelfile::labelFileName.str(), "");
+}
+
+TEST_F(MailingListTest, GoingBackReadsTheRecordAgain) {
+  labelfile::csvSettings.header = labelfile::CsvSettings::Header::First;
+  labelfile::labelFileName = PutFile("M.CSV", "Name\r\nAnn\r\nBob\r\nCarl\r\n");
+  labelfile::OpenLabelFile(labelfile::labelFileName);
+  for (int i = 0; i < 3; ++i) labelfile::ReadNextLabel();
+  labelfile::ReaderState atCarl = labelfile::SaveReader();
+  ASSERT_TRUE(labelfile::SeekAfterLabel(1));
+  labelfile::ReadNextLabel();
+  EXPECT_EQ(labelfile::labelNumber, 2);
+  EXPECT_EQ(labelfile::labelBlock.lines[0].str(), "Bob");
+  labelfile::RestoreReader(atCarl);
+  EXPECT_EQ(labelfile::labelBlock.lines[0].str(), "Carl");
+  EXPECT_TRUE(labelfile::AtEndOfLabelFile());
+  EXPECT_EQ(labelfile::CountAllLabels(), 3u);
 }
 
 // Found by fuzzing: a placeholder of a column past the record's last field.
