@@ -49,24 +49,27 @@ bool SetLayout(MailingListOptions& o, std::string_view value, std::string& error
   return true;
 }
 
-bool SetHeader(MailingListOptions& o, std::string_view, std::string& error) {
+namespace {
+
+// --header and --no-header: one of them at most.
+bool SetHeaderRule(MailingListOptions& o, labelfile::CsvSettings::Header rule, std::string& error) {
   using Header = labelfile::CsvSettings::Header;
-  if (o.settings.header == Header::None) {
+  if (o.settings.header != Header::Default && o.settings.header != rule) {
     error = "--header and --no-header cannot be given together";
     return false;
   }
-  o.settings.header = Header::First;
+  o.settings.header = rule;
   return true;
 }
 
+}  // namespace
+
+bool SetHeader(MailingListOptions& o, std::string_view, std::string& error) {
+  return SetHeaderRule(o, labelfile::CsvSettings::Header::First, error);
+}
+
 bool SetNoHeader(MailingListOptions& o, std::string_view, std::string& error) {
-  using Header = labelfile::CsvSettings::Header;
-  if (o.settings.header == Header::First) {
-    error = "--header and --no-header cannot be given together";
-    return false;
-  }
-  o.settings.header = Header::None;
-  return true;
+  return SetHeaderRule(o, labelfile::CsvSettings::Header::None, error);
 }
 
 bool SetCopiesColumn(MailingListOptions& o, std::string_view value, std::string& error) {

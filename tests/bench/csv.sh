@@ -46,16 +46,8 @@ pty_time, stikr, work, runs, label = sys.argv[1:6]
 runs = int(runs)
 csv, lbl = os.path.join(work, "MEMBERS.CSV"), os.path.join(work, "MEMBERS.LBL")
 
-def whole(argv):
-    start = time.perf_counter()
-    subprocess.run(argv, stdout=subprocess.DEVNULL, check=True)
-    return time.perf_counter() - start
-
-def on_terminal(steps, argv):
-    out = subprocess.run([sys.executable, pty_time, *steps, "--", *argv], capture_output=True, text=True)
-    if out.returncode != 0:
-        raise SystemExit(f"{argv[0]}: {out.stderr.strip()}")
-    return float(out.stdout) / 1000
+sys.path.insert(0, os.path.dirname(pty_time))
+from wholetime import on_terminal, whole
 
 def printing(f):
     return [stikr, "--print", "--quiet", "--output", "/dev/null", f]

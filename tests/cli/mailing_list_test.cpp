@@ -21,6 +21,7 @@
 #include "pc/cp437.h"
 #include "pc/host.h"
 #include "support/harness.h"
+#include "support/utf16.h"
 
 namespace {
 
@@ -49,17 +50,6 @@ std::string ReadFile(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-std::string Utf16Le(const std::string& utf8) {
-  std::string out = "\xFF\xFE";
-  std::size_t at = 0;
-  char32_t c;
-  while (at < utf8.size() && pc::DecodeUtf8(utf8, at, c)) {
-    out += static_cast<char>(c & 0xFF);
-    out += static_cast<char>(c >> 8);
-  }
-  return out;
 }
 
 // A copy as the print run sends it: each line reset, margin, draft codes, text, CR LF; the

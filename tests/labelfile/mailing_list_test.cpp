@@ -11,10 +11,12 @@
 #include "labelfile/labelindex.h"
 #include "labelfile/label_fixture.h"
 #include "pc/cp437.h"
+#include "support/utf16.h"
 
 namespace {
 
 using labeltest::LabelTest;
+using stikrtest::Utf16Le;
 using Labels = std::vector<std::vector<std::string>>;
 
 class MailingListTest : public LabelTest {
@@ -63,17 +65,6 @@ Generated ManyRecords(const std::string& lineEnd) {
     g.labels.push_back(label);
   }
   return g;
-}
-
-std::string Utf16Le(const std::string& utf8) {
-  std::string out = "\xFF\xFE";
-  std::size_t at = 0;
-  char32_t c;
-  while (at < utf8.size() && pc::DecodeUtf8(utf8, at, c)) {
-    out += static_cast<char>(c & 0xFF);
-    out += static_cast<char>(c >> 8);
-  }
-  return out;
 }
 
 TEST_F(MailingListTest, RecordsAcrossBufferLoadsInEveryLineEnd) {
