@@ -110,6 +110,10 @@ int main(int argc, char** argv) {
     return kRefused;
   }
   if (!TakeCharsetSetting()) return kRefused;
+  if (!cli::MailingListEnvironmentUsable(error)) {
+    std::fprintf(stderr, "stikr: %s\n", error.c_str());
+    return kRefused;
+  }
   if (options.command == cli::Command::Print) return cli::RunPrintCommand(options);
   if (options.command == cli::Command::Preview) return cli::RunPreviewCommand(options);
   std::unique_ptr<pc::DosDrive> drive;

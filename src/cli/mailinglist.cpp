@@ -121,6 +121,13 @@ std::string MailingListArgument(const MailingListOptions& options, const std::st
   return path;
 }
 
+bool MailingListEnvironmentUsable(std::string& error) {
+  host::Setting setting = host::LookupSetting("CSV_ENCODING");
+  if (setting.source != host::SettingSource::Environment || host::IconvKnows(setting.value)) return true;
+  error = "STIKR_CSV_ENCODING is '" + setting.value + "'; it must be an encoding iconv knows (iconv -l)";
+  return false;
+}
+
 void TakeMailingListOptions(const MailingListOptions& options, pc::DosDrive& drive) {
   labelfile::CsvSettings& settings = labelfile::csvSettings;
   settings = options.settings;

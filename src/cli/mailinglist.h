@@ -24,6 +24,10 @@ bool SetHeader(MailingListOptions& o, std::string_view value, std::string& error
 bool SetNoHeader(MailingListOptions& o, std::string_view value, std::string& error);
 bool SetCopiesColumn(MailingListOptions& o, std::string_view value, std::string& error);
 
+// Whether STIKR_CSV_ENCODING, when set, names an encoding iconv knows (the configuration
+// file's value is checked when the file is read); false with a message.
+bool MailingListEnvironmentUsable(std::string& error);
+
 // Hands the options to the reader, with CSV_ENCODING and CSV_LAYOUT of the configuration where
 // the command line names none; the layout's name is made the drive's own.
 void TakeMailingListOptions(const MailingListOptions& options, pc::DosDrive& drive);

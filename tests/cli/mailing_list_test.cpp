@@ -283,6 +283,10 @@ TEST_F(MailingListRun, EncodingGivenOrFromTheConfigurationFile) {
   EXPECT_EQ(out, Copy({"Köln, Müller"}, 2));
   EXPECT_EQ(Run({"--print", "--encoding", "NO-SUCH-CODE", "M.CSV"}), 1);
   EXPECT_NE(err.find("--encoding needs an encoding iconv knows"), std::string::npos) << err;
+  EXPECT_EQ(Run({"--print", "M.CSV"}, "STIKR_CSV_ENCODING=NO-SUCH-CODE"), 1);
+  EXPECT_NE(err.find("STIKR_CSV_ENCODING is 'NO-SUCH-CODE'"), std::string::npos) << err;
+  Write("config/stikr/stikr.conf", "CSV_ENCODING=NO-SUCH-CODE\n");
+  EXPECT_EQ(Run({"--print", "M.CSV"}, "XDG_CONFIG_HOME='" + Path("config") + "'"), 78);
 }
 
 TEST_F(MailingListRun, StandardInputWithCsv) {
