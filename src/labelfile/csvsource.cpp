@@ -10,6 +10,7 @@
 #include "labelfile/csvrecords.h"
 #include "labelfile/reader.h"
 #include "labelfile/text.h"
+#include "pc/ascii.h"
 #include "pc/exitcodes.h"
 #include "pc/state.h"
 #include "reports/fatal.h"
@@ -54,8 +55,7 @@ const pc::StateReset listReset([] {
 bool EndsWith(std::string_view name, std::string_view suffix) {
   if (name.size() < suffix.size()) return false;
   std::string_view end = name.substr(name.size() - suffix.size());
-  return std::equal(end.begin(), end.end(), suffix.begin(),
-                    [](char a, char b) { return (a >= 'a' && a <= 'z' ? a - 32 : a) == b; });
+  return std::equal(end.begin(), end.end(), suffix.begin(), [](char a, char b) { return pc::UpperAscii(a) == b; });
 }
 
 bool HasHeader() {
@@ -70,7 +70,7 @@ bool HasHeader() {
 }
 
 [[noreturn]] void FailAtLine(std::uint32_t line, const std::string& what) {
-  Fail(pc::exitcode::kMailingListMalformed, labelFileName, "line " + std::to_string(line) + ": " + what, "");
+  Fail(pc::exitcode::kMailingListMalformed, list.name, "line " + std::to_string(line) + ": " + what, "");
 }
 
 // The next record, or false at the end; a malformed file ends the program with its report.
@@ -129,7 +129,7 @@ void FindCopiesColumn() {
     list.copiesColumn = one.lines[0].parts[0].column;
     return;
   }
-  Fail(pc::exitcode::kMailingListColumn, labelFileName, "--copies-column " + csvSettings.copiesColumn + ": no such column",
+  Fail(pc::exitcode::kMailingListColumn, list.name, "--copies-column " + csvSettings.copiesColumn + ": no such column",
        ColumnsText());
 }
 
@@ -188,7 +188,7 @@ void BeginRecords() {
   std::string missing = ResolveLayout(list.layout, list.names, list.columns);
   if (!missing.empty()) {
     Fail(pc::exitcode::kMailingListColumn, csvSettings.layout, "the placeholder " + missing + " names no column of " +
-         std::string(labelFileName.view()), ColumnsText());
+         std::string(list.name.view()), ColumnsText());
   }
   FindCopiesColumn();
 }
