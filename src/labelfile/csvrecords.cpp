@@ -137,6 +137,21 @@ bool TakePlainLine(CsvRecord& record) {
   }
 }
 
+// Passes over a line without a quote, all in the text at hand, noting whether a field of it
+// has text: three byte searches for the whole line. False, with nothing passed, for any other.
+bool PassPlainLine(bool& text) {
+  const std::uint8_t* data = nullptr;
+  std::size_t n = CsvTextAvailable(data);
+  std::size_t stop = LineStop(data, n);
+  if (stop == n || std::memchr(data, '"', stop) != nullptr) return false;
+  text = false;
+  for (std::size_t i = 0; i < stop && !text; ++i) text = data[i] != parsing.separator;
+  std::uint8_t lineEnd = data[stop];
+  ConsumeCsvText(stop + 1);
+  PassLineEnd(lineEnd);
+  return true;
+}
+
 bool Fault(CsvFault& fault, std::uint32_t line, const char* what) {
   fault.line = line;
   fault.what = what;
@@ -192,6 +207,15 @@ bool ReadCsvRecord(CsvRecord& record, CsvFault& fault) {
     }
   }
   parsing.pending = false;
+  return true;
+}
+
+bool PassCsvRecord(CsvRecord& scratch, bool& text, CsvFault& fault) {
+  if (!parsing.started) return false;
+  if (!parsing.pending) SkipLineEnds();
+  if (!parsing.pending && PassPlainLine(text)) return true;
+  if (!ReadCsvRecord(scratch, fault)) return false;
+  text = !scratch.bytes.empty();
   return true;
 }
 

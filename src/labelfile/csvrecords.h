@@ -35,6 +35,9 @@ struct CsvFault {
 void StartCsvRecords(char separator, char fallback);
 // Reads the next record; false at the end of the file, or (with `fault` set) at a fault.
 bool ReadCsvRecord(CsvRecord& record, CsvFault& fault);
+// Passes over the next record as ReadCsvRecord reads it, faults and all, keeping only whether
+// one of its fields has text (`scratch` may hold the record or not).
+bool PassCsvRecord(CsvRecord& scratch, bool& text, CsvFault& fault);
 // True when no record can follow: nothing but line ends is left.
 bool CsvRecordsAtEnd();
 void StopCsvRecords();

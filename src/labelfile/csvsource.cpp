@@ -240,6 +240,16 @@ bool MailingListOpen() { return list.open; }
 
 bool ReadRecordLabel(bool keep) {
   CsvRecord& record = list.record;
+  // Passed, a record needs no fields of its own unless its copies are in one.
+  if (!keep && list.copiesColumn == 0 && !list.firstPending) {
+    bool text = false;
+    CsvFault fault;
+    while (PassCsvRecord(record, text, fault)) {
+      if (text) return true;
+    }
+    if (fault.line != 0) FailAtLine(fault.line, fault.what);
+    return false;
+  }
   while (NextRecord(record)) {
     list.copies = CopiesOf(record);
     if (!HasText(record)) continue;
