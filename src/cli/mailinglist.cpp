@@ -8,10 +8,10 @@
 #include <cstring>
 
 #include "app/keyloop.h"
-#include "host/charset.h"
-#include "host/config.h"
-#include "host/drive.h"
-#include "host/write_all.h"
+#include "host/settings/charset.h"
+#include "host/settings/config.h"
+#include "host/drive/drive.h"
+#include "host/os/write_all.h"
 
 namespace cli {
 

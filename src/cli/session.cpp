@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/keyloop.h"
-#include "host/drive.h"
+#include "host/drive/drive.h"
 #include "labelfile/reader.h"
 #include "pc/exitcodes.h"
 #include "pc/host.h"
