@@ -252,6 +252,25 @@ TEST(MailingListScreen, AMalformedFileIsTheStartUpReport) {
   EXPECT_EQ(r.final.Trimmed(8), "line 2: a quoted field is not closed");
 }
 
+// The N key and the picker open a mailing list as they open a label file, and Home reads it
+// again from its first record.
+TEST(MailingListScreen, TheNewFileDialogThePickerAndHome) {
+  ProgramRun run;
+  run.File("STIKR.LBL", "Carl\r\n").File("M.CSV", "Ann,@Home\r\nBob,-\r\n").Args({"STIKR.LBL"});
+  run.Keys({Key('n')}).Type("*.csv\r");
+  run.Keys({Enter, Space, Key('h'), Esc, Key('y')});
+  RunResult r = run.Run();
+  ASSERT_EQ(r.exitCode, 0) << r.Describe();
+  std::vector<std::string> seen;
+  for (const Screen& screen : r.screens) {
+    if (screen.Trimmed(4) == "File: C:\\M.CSV") seen.push_back(screen.Trimmed(5).substr(0, 6) + screen.Trimmed(8));
+  }
+  std::vector<std::string> expected{"Lbl# 1Ann", "Lbl# 2Bob", "Lbl# 1Ann"};
+  ASSERT_GE(seen.size(), 3u) << r.Describe();
+  seen.resize(3);
+  EXPECT_EQ(seen, expected);
+}
+
 TEST_F(MailingListRun, CopiesComeFromTheColumn) {
   Write("M.CSV", "Name,Copies\r\nAnn,2\r\nBob,\r\nCarl,0\r\nDora, 3 \r\n");
   ASSERT_EQ(Run({"--print", "--header", "--copies-column", "Copies", "--output", "-", "M.CSV"}), 0) << err;
