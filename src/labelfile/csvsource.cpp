@@ -238,6 +238,10 @@ void PrepareMailingList() {
 
 bool MailingListOpen() { return list.open; }
 
+void CheckMailingList() {
+  if (list.open) CheckWholeList();
+}
+
 bool ReadRecordLabel(bool keep) {
   CsvRecord& record = list.record;
   // Passed, a record needs no fields of its own unless its copies are in one.
