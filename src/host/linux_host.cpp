@@ -82,7 +82,10 @@ void LinuxHost::Present() {
   screen_->Draw(pc::Display(), false);
 }
 
-void LinuxHost::Bell() { screen_->Bell(); }
+void LinuxHost::Bell() {
+  lastPresentMs_ = MonotonicMilliseconds();
+  screen_->Bell(pc::Display());
+}
 
 // ---- Input.
 

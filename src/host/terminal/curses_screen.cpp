@@ -6,8 +6,6 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
-#include <sys/mman.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +15,7 @@
 
 #include "host/os/write_all.h"
 #include "host/settings/config.h"
+#include "host/terminal/cell_writer.h"
 #include "host/terminal/cp437.h"
 #include "host/terminal/line_feeds.h"
 #include "host/terminal/looks.h"
@@ -101,8 +100,6 @@ CursesScreen::~CursesScreen() {
   if (IsOpen()) Close(pc::Display());
   else if (!closed_) RestoreModes();
   if (tty_) std::fclose(tty_);
-  if (ttyCopyFd_ >= 0) close(ttyCopyFd_);
-  if (captureFd_ >= 0) close(captureFd_);
 }
 
 bool CursesScreen::IsOpen() const { return curses_->screen != nullptr && !closed_; }
@@ -195,7 +192,8 @@ void CursesScreen::SetTerminalModes() {
     tcsetattr(ttyFd_, TCSANOW, &modes);
   }
   def_prog_mode();
-  lineFeedMoves_ = Capability("cud1") == "\n" && StartCapture();
+  lineFeedMoves_ = Capability("cud1") == "\n";
+  StartWriter();
   // Until curses has once come back from endwin, it takes itself to be set up by a
   // low-level caller and sends every cursor move at once: an update then costs a write per
   // row. Leaving and coming back once, before anything is drawn, makes each update one write.
@@ -212,7 +210,7 @@ void CursesScreen::EnterProgramModes() {
   WriteRaw(kMetaSendsEscapeOn + keypadModeOn_);
   std::string undo = kMetaSendsEscapeOff + keypadModeOff_;
   for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) undo += Capability(cap);
-  if (haveSavedModes_) SetCrashRestore(ttyCopyFd_ >= 0 ? ttyCopyFd_ : ttyFd_, savedModes_, undo + cursorResetCap_);
+  if (haveSavedModes_) SetCrashRestore(ttyFd_, savedModes_, undo + cursorResetCap_);
 }
 
 void CursesScreen::LeaveProgramModes() {
@@ -232,7 +230,6 @@ void CursesScreen::SetBackground(Background background) {
   CellStyle normal = StyleFor(kNormalAttribute, false, colours_, background_);
   if (normal.foreground >= 0) {
     assume_default_colors(normal.foreground, normal.background);
-    pairZero_ = {normal.foreground, normal.background};
   } else {
     use_default_colors();
   }
@@ -274,42 +271,49 @@ void CursesScreen::LeaveLastScreen(const pc::DisplaySnapshot& display) {
   if (!alternateScreen_ && !clearToEndCap_.empty()) WriteRaw(clearToEndCap_);
 }
 
-// Where the terminal's cursor-down is a line feed, curses's updates are taken in and sent
-// with their moves down as line feeds (line_feeds.h): curses writes each update into a file
-// of the program's own that stands in for the terminal while it updates.
-bool CursesScreen::StartCapture() {
-  // A limit on the size of files written would cut an update short there.
-  rlimit limit{};
-  if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur != RLIM_INFINITY) return false;
-  ttyCopyFd_ = fcntl(ttyFd_, F_DUPFD_CLOEXEC, 3);
-  captureFd_ = memfd_create("stikr-update", MFD_CLOEXEC);
-  if (ttyCopyFd_ >= 0 && captureFd_ >= 0) return true;
-  if (ttyCopyFd_ >= 0) close(ttyCopyFd_);
-  if (captureFd_ >= 0) close(captureFd_);
-  ttyCopyFd_ = captureFd_ = -1;
-  return false;
+// The cells are written by Stikr's own writer, from the terminal's terminfo strings: each
+// update is built whole and goes out in one write, with no help from curses, which keeps the
+// terminal's modes, its keypad and the screens that Stikr does not draw itself.
+void CursesScreen::StartWriter() {
+  TerminalStrings strings;
+  strings.cup = cursorAddressCap_;
+  strings.clear = Capability("clear");
+  strings.el = Capability("el");
+  strings.bce = tigetflag("bce") == 1;
+  strings.sgr0 = Capability("sgr0");
+  strings.bold = Capability("bold");
+  strings.blink = Capability("blink");
+  strings.rev = Capability("rev");
+  strings.smul = Capability("smul");
+  strings.setaf = Capability("setaf");
+  strings.setab = Capability("setab");
+  strings.smacs = Capability("smacs");
+  strings.rmacs = Capability("rmacs");
+  strings.lastCellSafe = tigetflag("xenl") == 1 || tigetflag("am") != 1;
+  GlyphTable glyphs;
+  for (int b = 0; b < 256; ++b) {
+    auto byte = static_cast<std::uint8_t>(b);
+    if (utf8_) {
+      glyphs.text[byte] = GlyphText(byte, true);
+      continue;
+    }
+    chtype ch = AlternateCharacter(byte);
+    glyphs.text[byte] = std::string(1, static_cast<char>(ch & A_CHARTEXT));
+    glyphs.alternate[byte] = (ch & A_ALTCHARSET) != 0;
+  }
+  writer_ = std::make_unique<CellWriter>(std::move(strings), std::move(glyphs), Styles());
 }
 
-// curses's update, in one write. The first one after a return from endwin sets the
-// terminal's modes again and goes out as curses sends it.
-void CursesScreen::Update() {
-  if (!lineFeedMoves_ || isendwin() || dup3(captureFd_, ttyFd_, O_CLOEXEC) < 0) {
-    doupdate();
-    return;
-  }
-  doupdate();
-  while (dup3(ttyCopyFd_, ttyFd_, O_CLOEXEC) < 0 && errno == EINTR) {
-  }
-  WriteRaw(MovesDownAsLineFeeds(TakeCaptured(), LINES, COLS));
+std::array<CellStyle, 256> CursesScreen::Styles() const {
+  std::array<CellStyle, 256> styles;
+  for (int a = 0; a < 256; ++a) styles[static_cast<std::size_t>(a)] = StyleFor(static_cast<std::uint8_t>(a), monochrome_, colours_, background_);
+  return styles;
 }
 
-std::string CursesScreen::TakeCaptured() {
-  off_t size = lseek(captureFd_, 0, SEEK_CUR);
-  std::string bytes(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
-  ssize_t got = bytes.empty() ? 0 : pread(captureFd_, bytes.data(), bytes.size(), 0);
-  bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-  if (ftruncate(captureFd_, 0) != 0 || lseek(captureFd_, 0, SEEK_SET) != 0) lineFeedMoves_ = false;
-  return bytes;
+// Sends an update: its moves down as line feeds where the terminal takes them so.
+void CursesScreen::Send(const std::string& update, const char* after) {
+  if (update.empty() && *after == '\0') return;
+  WriteRaw((lineFeedMoves_ ? MovesDownAsLineFeeds(update, LINES, COLS) : update) + after);
 }
 
 // A terminal that is gone takes nothing more: nothing more to show.
@@ -323,59 +327,19 @@ void CursesScreen::Draw(const pc::DisplaySnapshot& d, bool force) {
     DrawTooSmallNotice();
     return;
   }
-  if (d.rows != shownRows_ || d.columns != shownColumns_ || d.monochrome != monochrome_ ||
-      shown_.empty()) {
-    shown_.assign(static_cast<std::size_t>(d.rows * d.columns), 0);
-    shownRows_ = d.rows;
-    shownColumns_ = d.columns;
+  if (d.monochrome != monochrome_ || !writer_) {
     monochrome_ = d.monochrome;
+    StartWriter();
     force = true;
   }
-  int rows = std::min(d.rows, LINES);
-  int columns = std::min(d.columns, COLS);
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < columns; ++c) {
-      std::size_t i = static_cast<std::size_t>(r * d.columns + c);
-      auto cell = static_cast<std::uint16_t>(d.cells[i * 2] | d.cells[i * 2 + 1] << 8);
-      if (!force && shown_[i] == cell) continue;
-      DrawCell(r, c, d.cells[i * 2], d.cells[i * 2 + 1]);
-      shown_[i] = cell;
-    }
-  }
-  PlaceCursor(d);
+  std::string update;
+  writer_->Update(update, d.cells, std::min(d.rows, LINES), d.columns, force);
+  PlaceCursor(d, update);
+  Send(update);
 }
 
-void CursesScreen::DrawCell(int row, int column, std::uint8_t character, std::uint8_t attribute) {
-  CellStyle s = StyleFor(attribute, monochrome_, colours_, background_);
-  attr_t attrs = A_NORMAL;
-  if (s.bold) attrs |= A_BOLD;
-  if (s.blink) attrs |= A_BLINK;
-  if (s.reverse) attrs |= A_REVERSE;
-  if (s.underline) attrs |= A_UNDERLINE;
-  int pair = colours_ > 0 && s.foreground >= 0 ? ColourPair(s) : 0;
-  if (!utf8_) {
-    chtype ch = s.invisible ? ' ' : AlternateCharacter(character);
-    mvwaddch(stdscr, row, column, ch | attrs | static_cast<chtype>(COLOR_PAIR(pair)));
-    return;
-  }
-  wchar_t text[2] = {s.invisible ? L' ' : static_cast<wchar_t>(Cp437Glyph(character)), L'\0'};
-  cchar_t cell{};
-  setcchar(&cell, text, attrs, static_cast<short>(pair), nullptr);
-  // The bottom right cell reports an error because the cursor cannot move on; it is drawn.
-  mvwadd_wch(stdscr, row, column, &cell);
-}
-
-int CursesScreen::ColourPair(const CellStyle& s) {
-  if (std::pair{s.foreground, s.background} == pairZero_) return 0;
-  short& pair = pairs_[static_cast<std::size_t>(s.foreground)][static_cast<std::size_t>(s.background)];
-  if (pair == 0 && nextPair_ < COLOR_PAIRS && nextPair_ < 256) {
-    if (init_pair(nextPair_, static_cast<short>(s.foreground), static_cast<short>(s.background)) == OK)
-      pair = nextPair_++;
-  }
-  return pair;
-}
-
-void CursesScreen::PlaceCursor(const pc::DisplaySnapshot& d) {
+// The cursor's place and shape, appended to the update.
+void CursesScreen::PlaceCursor(const pc::DisplaySnapshot& d, std::string& update) {
   int index = static_cast<int>(d.cursorLocation) - static_cast<int>(d.startAddress);
   int start = d.cursorStart & 0x1F;
   int end = d.cursorEnd & 0x1F;
@@ -385,21 +349,21 @@ void CursesScreen::PlaceCursor(const pc::DisplaySnapshot& d) {
   // Shapes: 0 hidden, 1 underline, 2 block (the cursor reaches into the upper half).
   int shape = hidden ? 0 : start <= end / 2 ? 2 : 1;
   if (!hidden) {
-    wmove(stdscr, index / d.columns, index % d.columns);
+    writer_->MoveTo(update, index / d.columns, index % d.columns);
   } else {
     // Parked in the last cell, so that a terminal that cannot hide it shows it always in
     // the same place, not wherever the last change was written.
-    wmove(stdscr, std::min(d.rows, LINES) - 1, std::min(d.columns, COLS) - 1);
+    writer_->MoveTo(update, std::min(d.rows, LINES) - 1, std::min(d.columns, COLS) - 1);
   }
   if (shape != cursorVisibility_) {
     int visibility = cursorStyleCap_.empty() ? shape : (shape ? 1 : 0);
-    if (curs_set(visibility) == ERR && visibility == 2) curs_set(1);
+    std::string cap = Capability(visibility == 0 ? "civis" : visibility == 2 ? "cvvis" : "cnorm");
+    if (cap.empty() && visibility == 2) cap = Capability("cnorm");
+    writer_->Append(update, cap);
   }
-  wnoutrefresh(stdscr);
-  Update();
   if (shape != 0 && shape != cursorStyle_ && !cursorStyleCap_.empty()) {
     const char* style = tiparm(cursorStyleCap_.c_str(), shape == 2 ? 1 : 3);  // blinking, as on the PC
-    if (style != nullptr) WriteRaw(style);
+    if (style != nullptr) update += style;
     cursorStyle_ = shape;
   }
   cursorVisibility_ = shape;
@@ -413,6 +377,11 @@ void CursesScreen::ResetCursorStyle() {
 
 // Instead of a cut screen: what is needed and what there is, wrapped to the width.
 void CursesScreen::DrawTooSmallNotice() {
+  // curses knows nothing of what Stikr's writer left on the terminal: the notice goes on a
+  // cleared screen.
+  std::string clear;
+  CellWriter::Append(clear, Capability("clear"));
+  WriteRaw(clear);
   werase(stdscr);
   std::string text = TooSmallNotice(COLS, LINES);
   std::vector<std::string> lines = WrapWords(text, COLS);
@@ -420,8 +389,10 @@ void CursesScreen::DrawTooSmallNotice() {
     mvwaddnstr(stdscr, row, 0, lines[static_cast<std::size_t>(row)].c_str(), COLS);
   curs_set(0);
   cursorVisibility_ = 0;
+  clearok(curscr, TRUE);
   wnoutrefresh(stdscr);
-  Update();
+  doupdate();
+  if (writer_) writer_->Forget();
 }
 
 void CursesScreen::Resize(const pc::DisplaySnapshot& display) {
@@ -433,7 +404,7 @@ void CursesScreen::Resize(const pc::DisplaySnapshot& display) {
   tooSmall_ = COLS < kMinColumns || LINES < kMinRows;
   werase(stdscr);
   clearok(curscr, TRUE);
-  shown_.clear();
+  if (writer_) writer_->Forget();
   cursorVisibility_ = -1;
   Draw(display, true);
 }
@@ -454,12 +425,17 @@ void CursesScreen::Return(const pc::DisplaySnapshot& display) {
   keypad(stdscr, TRUE);
 }
 
-void CursesScreen::Bell() {
-  if (IsOpen()) {
-    beep();
-  } else {
-    WriteRaw("\a");
+// The bell goes out with the screen as it is when it sounds, in the same write.
+void CursesScreen::Bell(const pc::DisplaySnapshot& display) {
+  if (!IsOpen() || tooSmall_ || !writer_) {
+    if (IsOpen()) beep();
+    else WriteRaw("\a");
+    return;
   }
+  std::string update;
+  writer_->Update(update, display.cells, std::min(display.rows, LINES), display.columns, false);
+  PlaceCursor(display, update);
+  Send(update, "\a");
 }
 
 }  // namespace host

@@ -19,6 +19,7 @@
 namespace host {
 
 struct CursesTerminal;  // curses' state of the terminal, kept out of the headers
+class CellWriter;
 
 class CursesScreen {
  public:
@@ -42,7 +43,8 @@ class CursesScreen {
   void Draw(const pc::DisplaySnapshot& display, bool force);
   // The terminal has a new size: drawn anew, or the notice that it is too small.
   void Resize(const pc::DisplaySnapshot& display);
-  void Bell();
+  // The bell, with the page as it is then (the update and the bell go out in one write).
+  void Bell(const pc::DisplaySnapshot& display);
   // Gives the terminal to the shell for a while (Ctrl+Z), and takes it back.
   void Leave();
   void Return(const pc::DisplaySnapshot& display);
@@ -57,23 +59,20 @@ class CursesScreen {
   void EnterProgramModes();
   void LeaveProgramModes();
   void RestoreModes();
-  void DrawCell(int row, int column, std::uint8_t character, std::uint8_t attribute);
-  void PlaceCursor(const pc::DisplaySnapshot& display);
+  void StartWriter();
+  std::array<CellStyle, 256> Styles() const;
+  void Send(const std::string& update, const char* after = "");
+  void PlaceCursor(const pc::DisplaySnapshot& display, std::string& update);
   void DrawTooSmallNotice();
   void ResetCursorStyle();
-  int ColourPair(const CellStyle& style);
   void WriteRaw(const std::string& bytes);
-  bool StartCapture();
-  void Update();
-  std::string TakeCaptured();
   void LeaveLastScreen(const pc::DisplaySnapshot& display);
 
   std::unique_ptr<CursesTerminal> curses_;
   std::FILE* tty_ = nullptr;
   int ttyFd_ = -1;
-  int ttyCopyFd_ = -1;  // the terminal while ttyFd_ stands for the capture file
-  int captureFd_ = -1;  // where curses writes an update that is taken in before it goes out
   bool lineFeedMoves_ = false;  // updates go out with their moves down as line feeds
+  std::unique_ptr<CellWriter> writer_;  // the cells' bytes
   struct termios savedModes_ {};
   bool haveSavedModes_ = false;
   bool closed_ = false;
@@ -90,14 +89,8 @@ class CursesScreen {
   std::string keypadModeOn_;      // sent where the description's smkx lacks it
   std::string keypadModeOff_;
 
-  std::vector<std::uint16_t> shown_;  // character and attribute of each cell on the terminal
-  int shownRows_ = 0;
-  int shownColumns_ = 0;
   int cursorVisibility_ = -1;  // shape shown: 0 hidden, 1 underline, 2 block
   int cursorStyle_ = -1;       // shape last sent with Ss
-  std::array<std::array<short, 8>, 16> pairs_{};  // colour pair of foreground, background
-  short nextPair_ = 1;
-  std::pair<int, int> pairZero_{-1, -1};  // the colours of pair 0, -1 for the terminal's own
 };
 
 }  // namespace host
