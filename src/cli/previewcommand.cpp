@@ -65,6 +65,7 @@ CaughtRun CatchPrintRun(const app::BatchJob& job) {
 int DrawPrintRun(const app::BatchJob& job, const Options& options) {
   CaughtRun run = CatchPrintRun(job);
   if (run.result.outcome == app::BatchOutcome::PastTheEnd) return ReportNoSuchLabel(options, run.result);
+  if (run.result.outcome == app::BatchOutcome::Changed) return ReportChangedFile(options, run.result, "");
   preview::PageModel model = preview::Interpret(run.bytes);
   return preview::DrawAndReport(model, preview::LabelsOfCopies(run.bytes, run.copies), RequestOf(options));
 }

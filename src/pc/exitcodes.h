@@ -14,6 +14,7 @@ constexpr int kTextNotFound = 7;     // no label has the text of --find
 constexpr int kPrinterNotReady = 8;  // --print: the printer not ready, the output not writable
 constexpr int kMailingListMalformed = 9;  // a mailing list that is not well-formed CSV, or a copies cell not 0..999
 constexpr int kMailingListColumn = 10;    // a layout placeholder or --copies-column that names no column
+constexpr int kLabelFileChanged = 11;  // --print, --preview: the label file changed between its two readings
 constexpr int kNoFileSelected = 27;  // the picker left with Esc at start-up
 constexpr int kConfigUnusable = 78;  // the configuration file: a bad line, unreadable, not safe
 // Run-time errors: the code is the error's number.

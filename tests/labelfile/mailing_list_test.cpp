@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "labelfile/csvsource.h"
@@ -149,6 +151,29 @@ TEST_F(MailingListTest, GoingBackReadsTheRecordAgain) {
   EXPECT_EQ(labelfile::labelBlock.lines[0].str(), "Carl");
   EXPECT_TRUE(labelfile::AtEndOfLabelFile());
   EXPECT_EQ(labelfile::CountAllLabels(), 3u);
+}
+
+// A look for a text, in the code page as the label shows it.
+class Looking final : public labelfile::LineLook {
+ public:
+  explicit Looking(std::string text) : text_(std::move(text)) {}
+  bool Holds(const std::uint8_t* text, std::size_t size) const override {
+    return std::string_view(reinterpret_cast<const char*>(text), size).find(text_) != std::string_view::npos;
+  }
+
+ private:
+  std::string text_;
+};
+
+TEST_F(MailingListTest, ALookThroughRecordsFindsFieldTextAndShowsOnlyTheLabelFound) {
+  std::string name = PutFile("M.CSV", "Ann,1 Road\r\nBob,-\r\nCarl,x\r\n");
+  labelfile::OpenLabelFile(pc::String(name));
+  EXPECT_EQ(labelfile::LookThroughNextLabel(Looking("-")), labelfile::LookOutcome::Passed);
+  EXPECT_EQ(labelfile::LookThroughNextLabel(Looking("-")), labelfile::LookOutcome::Found);
+  EXPECT_EQ(labelfile::labelBlock.lines[0].str(), "Bob");
+  EXPECT_EQ(labelfile::LookThroughNextLabel(Looking("Zed")), labelfile::LookOutcome::Passed);
+  EXPECT_EQ(labelfile::LookThroughNextLabel(Looking("Zed")), labelfile::LookOutcome::NoLabel);
+  EXPECT_EQ(Shown(), (std::vector<std::uint16_t>{2}));
 }
 
 // Found by fuzzing: a placeholder of a column past the record's last field.
