@@ -6,7 +6,6 @@
 #include "app/startlabel.h"
 #include "cli/printcommand.h"
 #include "cli/session.h"
-#include "labelfile/csvsource.h"
 #include "pc/cp437.h"
 
 namespace cli {
@@ -14,8 +13,6 @@ namespace cli {
 int SeekStartLabel(const Options& options, std::unique_ptr<pc::DosDrive>& drive) {
   host::HeadlessHost& host = StartHeadless();
   OpenNamedLabelFile(options.files[0], options.mailing);
-  // The screen that follows starts on the label found: a fault past it is reported now.
-  labelfile::CheckMailingList();
   app::StartLabel target;
   target.number = options.startLabel;
   // The text of the command line in the label file's code page.

@@ -198,7 +198,8 @@ void BeginRecords() {
 void CheckWholeList() {
   std::uint64_t version = pc::TextFileVersion(labelFile);
   if (version != 0 && version == list.checkedVersion && list.name == list.checkedName) return;
-  while (NextRecord(list.record)) CopiesOf(list.record);
+  while (ReadRecordLabel(false)) {
+  }
   StopMailingList();
   pc::CloseTextFile(labelFile);
   if (pc::OpenTextFile(labelFile, list.name) != pc::kDosOk) reports::ReportFileNotFound(list.name);
@@ -238,9 +239,6 @@ void PrepareMailingList() {
 
 bool MailingListOpen() { return list.open; }
 
-void CheckMailingList() {
-  if (list.open) CheckWholeList();
-}
 
 bool ReadRecordLabel(bool keep) {
   CsvRecord& record = list.record;

@@ -39,11 +39,6 @@ bool ReadRecordLabel(bool keep);
 bool MailingListAtEnd();
 void StopMailingList();
 
-// Reads the open mailing list through once for faults (a malformed file ends the program
-// with its report) and opens it again at its first record; nothing for a label file. The
-// screen does it at every opening; a start on a later label, which reads only up to it, asks.
-void CheckMailingList();
-
 // The copies of the label read last: its record's copies column, else `otherwise`.
 std::uint16_t LabelCopies(std::uint16_t otherwise);
 // Whether the open list takes its copies from a column.

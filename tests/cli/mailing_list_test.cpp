@@ -289,10 +289,10 @@ TEST_F(MailingListRun, LabelAndFindStartTheScreenAtARecord) {
   EXPECT_NE(err.find("M.CSV has 2 labels; there is no label 3"), std::string::npos) << err;
   EXPECT_EQ(Run({"--find", "rome", "M.CSV"}), 7);
   EXPECT_NE(err.find("no label of M.CSV contains \"rome\""), std::string::npos) << err;
-  // A fault past the label sought is the report at the start too, before the screen.
-  Write("M.CSV", "Ann,Berlin\r\nBob,Paris\r\n\"Carl\r\n");
-  EXPECT_EQ(Run({"--label", "1", "M.CSV"}), 9);
-  EXPECT_NE(err.find("line 3: a quoted field is not closed"), std::string::npos) << err;
+  // A fault before the label sought is its report, before the screen.
+  Write("M.CSV", "Ann,Berlin\r\n\"Bob,Paris\r\nCarl\r\n");
+  EXPECT_EQ(Run({"--label", "3", "M.CSV"}), 9);
+  EXPECT_NE(err.find("line 2: a quoted field is not closed"), std::string::npos) << err;
 }
 
 TEST_F(MailingListRun, EncodingGivenOrFromTheConfigurationFile) {
