@@ -83,6 +83,7 @@ char FoundSeparator(char fallback) {
 
 // The first CR or LF in [from, from + n), or n.
 std::size_t LineStop(const std::uint8_t* from, std::size_t n) {
+  if (n == 0) return 0;  // at the end of the text there may be no bytes at all
   const void* lf = std::memchr(from, kLf, n);
   std::size_t limit = lf != nullptr ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - from) : n;
   const void* cr = std::memchr(from, kCr, limit);
