@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
   if (options.command == cli::Command::Version) return Answers(cli::kVersionText) ? kSuccess : kRefused;
   // A captured run is drawn from its bytes alone: no printer, drive or label file.
   if (options.command == cli::Command::Render) return cli::RunRenderCommand(options);
-  if (!ConfigUsable()) return host::kConfigErrorExit;
+  if (!ConfigUsable()) return pc::exitcode::kConfigUnusable;
   if (options.command == cli::Command::Ports) {
     host::ListPorts(stdout);
     return std::fflush(stdout) == 0 ? kSuccess : kRefused;
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
   if (options.command == cli::Command::Preview) return cli::RunPreviewCommand(options);
   std::unique_ptr<pc::DosDrive> drive;
   if (options.startLabel != 0 || options.hasFind) {
-    if (int code = cli::SeekStartLabel(options, drive); code != 0) return code;
+    if (int code = cli::SeekLabelOfOptions(options, drive); code != 0) return code;
   }
   return RunProgram(options, std::move(drive));
 }

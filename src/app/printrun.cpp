@@ -11,7 +11,9 @@
 #include "labelfile/reader.h"
 #include "labelfile/text.h"
 #include "pc/ascii.h"
+#include "pc/control_bytes.h"
 #include "pc/dos.h"
+#include "pc/escp.h"
 #include "pc/machine.h"
 #include "screen/areas.h"
 #include "screen/keyboard.h"
@@ -21,9 +23,6 @@ namespace app {
 
 namespace {
 
-constexpr std::uint8_t kEsc = 0x1B;
-constexpr std::uint8_t kCr = 0x0D;
-constexpr std::uint8_t kLf = 0x0A;
 constexpr std::uint8_t kStatusColumn = 10;
 constexpr char kStoppedNotice[] = "Printing stopped before the last label was complete -- \\!Any key\\!";
 
@@ -67,7 +66,7 @@ class StopCheckOfTheRun {
 
 // A blank line, a "-" line or a filler line: line feed first, then carriage return.
 bool SendBlankLine(CopySink& sink) {
-  const std::uint8_t pair[2] = {kLf, kCr};
+  const std::uint8_t pair[2] = {pc::control::kLf, pc::control::kCr};
   return sink.Put(pair, 2);
 }
 
@@ -88,8 +87,8 @@ bool SendTextLine(CopySink& sink, const MarginCode& margin, const pc::ShortStrin
   std::uint8_t* room = sink.Room(kLineBytes);
   std::uint8_t* line = room != nullptr ? room : aside.data();
   std::size_t n = 0;
-  line[n++] = kEsc;
-  line[n++] = '@';
+  line[n++] = pc::control::kEsc;
+  line[n++] = pc::escp::kReset;
   std::memcpy(line + n, margin.data(), margin.size());
   n += margin.size();
   // Copied in fixed sizes, counted by their length: what lies past it is written over next
@@ -98,8 +97,8 @@ bool SendTextLine(CopySink& sink, const MarginCode& margin, const pc::ShortStrin
   n += codes.size();
   CopyText(line + n, text);
   n += text.size();
-  line[n++] = kCr;
-  line[n++] = kLf;
+  line[n++] = pc::control::kCr;
+  line[n++] = pc::control::kLf;
   if (room == nullptr) return sink.Put(line, n);
   sink.Taken(n);
   return true;
@@ -172,7 +171,7 @@ bool RunCopies(std::int16_t count) {
 bool SendCopy(CopySink& sink) {
   const labelfile::LabelBlock& block = labelfile::labelBlock;
   const labelfile::LabelSettings& settings = labelfile::labelSettings;
-  const MarginCode margin = {kEsc, 'l', static_cast<std::uint8_t>(settings.leftMargin)};
+  const MarginCode margin = {pc::control::kEsc, pc::escp::kLeftMargin, static_cast<std::uint8_t>(settings.leftMargin)};
   std::size_t lines = block.lineCount < block.lines.size() ? block.lineCount : block.lines.size();
   for (std::size_t j = 0; j < lines; ++j) {
     bool sent = labelfile::IsEmptyLineMark(block, j) ? SendBlankLine(sink)

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/keyloop.h"
+#include "app/startup.h"
 #include "host/settings/charset.h"
 #include "host/settings/config.h"
 #include "host/drive/drive.h"

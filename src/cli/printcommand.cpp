@@ -78,16 +78,16 @@ int Fail(int code, const std::string& message) {
 }
 
 int NotReady(const Options& options) {
-  if (options.output.empty()) return Fail(kPrinterNotReady, "Printer LPT" + std::to_string(options.port) + " not ready");
-  return Fail(kPrinterNotReady, "stikr: cannot write to " + options.output);
+  if (options.output.empty()) return Fail(pc::exitcode::kPrinterNotReady, "Printer LPT" + std::to_string(options.port) + " not ready");
+  return Fail(pc::exitcode::kPrinterNotReady, "stikr: cannot write to " + options.output);
 }
 
 }  // namespace
 
 int ReportNoSuchLabel(const Options& options, const app::BatchResult& result) {
   const std::string& file = options.files[0];
-  if (result.progress.labelsInFile == 0) return Fail(kNoSuchLabel, "stikr: " + file + " holds no label");
-  return Fail(kNoSuchLabel, "stikr: " + file + " has " + Counted(result.progress.labelsInFile, "label", "labels") +
+  if (result.progress.labelsInFile == 0) return Fail(pc::exitcode::kNoSuchLabel, "stikr: " + file + " holds no label");
+  return Fail(pc::exitcode::kNoSuchLabel, "stikr: " + file + " has " + Counted(result.progress.labelsInFile, "label", "labels") +
                                 "; there is no label " + std::to_string(options.labels.HighestNamed()));
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/keyloop.h"
+#include "app/startup.h"
 #include "host/drive/drive.h"
 #include "labelfile/reader.h"
 #include "pc/exitcodes.h"

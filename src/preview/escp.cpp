@@ -2,15 +2,11 @@
 
 #include <cstdio>
 
+#include "pc/escp.h"
+
 namespace preview {
 
 namespace {
-
-constexpr std::uint8_t kEsc = 0x1B;
-constexpr std::uint8_t kSi = 0x0F;
-constexpr std::uint8_t kCr = 0x0D;
-constexpr std::uint8_t kLf = 0x0A;
-constexpr std::uint8_t kDel = 0x7F;
 
 // The pitch without expanded: the column width the left margin is counted in.
 double ColumnCharactersPerInch(const Style& style) {
@@ -18,7 +14,7 @@ double ColumnCharactersPerInch(const Style& style) {
   return style.elite ? 12.0 : 10.0;
 }
 
-bool Printable(std::uint8_t byte) { return (byte >= 0x20 && byte != kDel); }
+bool Printable(std::uint8_t byte) { return (byte >= 0x20 && byte != pc::control::kDel); }
 
 class Interpreter {
  public:
@@ -38,11 +34,11 @@ class Interpreter {
     std::uint8_t byte = Byte(at_++);
     if (Printable(byte)) return Print(start);
     runOpen_ = false;
-    if (byte == kLf) return EndLine();
-    if (byte == kCr) return CarriageReturn();
+    if (byte == pc::control::kLf) return EndLine();
+    if (byte == pc::control::kCr) return CarriageReturn();
     lineHasCodes_ = true;
-    if (byte == kEsc) return Escape(start);
-    if (byte == kSi) {
+    if (byte == pc::control::kEsc) return Escape(start);
+    if (byte == pc::escp::kCompressed) {
       style_.compressed = true;
       return;
     }
@@ -65,15 +61,15 @@ class Interpreter {
     if (at_ >= bytes_.size()) return AddMark(start, 1);
     std::uint8_t command = Byte(at_++);
     switch (command) {
-      case '@': return Reset();
-      case 'P': style_.elite = false; return;
-      case 'M': style_.elite = true; return;
-      case 'E': style_.emphasised = true; return;
-      case '4': style_.italic = true; return;
-      case 'l': return LeftMargin(start);
-      case 'W': return Switch(start, style_.expanded);
-      case 'x': return Switch(start, style_.nlq);
-      case '-': return Switch(start, style_.underlined);
+      case pc::escp::kReset: return Reset();
+      case pc::escp::kPica: style_.elite = false; return;
+      case pc::escp::kElite: style_.elite = true; return;
+      case pc::escp::kEmphasised: style_.emphasised = true; return;
+      case pc::escp::kItalic: style_.italic = true; return;
+      case pc::escp::kLeftMargin: return LeftMargin(start);
+      case pc::escp::kExpanded: return Switch(start, style_.expanded);
+      case pc::escp::kNlq: return Switch(start, style_.nlq);
+      case pc::escp::kUnderlined: return Switch(start, style_.underlined);
       default: return AddMark(start, 2);
     }
   }
@@ -97,8 +93,8 @@ class Interpreter {
   void Switch(std::size_t start, bool& mode) {
     if (at_ >= bytes_.size()) return AddMark(start, 2);
     std::uint8_t n = Byte(at_++);
-    if (n == 1 || n == '1') mode = true;
-    else if (n == 0 || n == '0') mode = false;
+    if (n == 1 || n == pc::escp::kOn) mode = true;
+    else if (n == 0 || n == pc::escp::kOff) mode = false;
     else AddMark(start, 3);
   }
 

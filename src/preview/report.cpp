@@ -42,13 +42,13 @@ bool ReadFile(const std::string& path, std::string& bytes, int& exitCode) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     int e = errno;
-    exitCode = e == ENOENT ? kExitNotFound : kExitReadError;
+    exitCode = e == ENOENT ? pc::exitcode::kFileNotFound : pc::exitcode::kDiskReadError;
     std::fprintf(stderr, "stikr: cannot read %s: %s\n", path.c_str(), std::strerror(e));
     return false;
   }
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (in.bad()) {
-    exitCode = kExitReadError;
+    exitCode = pc::exitcode::kDiskReadError;
     std::fprintf(stderr, "stikr: cannot read %s\n", path.c_str());
     return false;
   }
@@ -84,15 +84,15 @@ int DrawAndReport(const PageModel& model, const std::vector<LabelOutline>& label
   if (output == request.input || std::filesystem::equivalent(output, request.input, same)) {
     std::fprintf(stderr, "stikr: the drawing would overwrite %s: name another file with --output\n",
                  request.input.c_str());
-    return kExitUsage;
+    return pc::exitcode::kRefused;
   }
   std::string error;
   if (!WriteDrawing(Drawing{model, labels, width}, output, error)) {
     std::fprintf(stderr, "stikr: %s\n", error.c_str());
-    return kExitWriteError;
+    return pc::exitcode::kDiskWriteError;
   }
   std::printf("Drew %zu label(s) in %s\n", labels.size(), output.c_str());
-  return std::fflush(stdout) == 0 ? 0 : kExitWriteError;
+  return std::fflush(stdout) == 0 ? 0 : pc::exitcode::kDiskWriteError;
 }
 
 int RenderCapturedRun(const DrawingRequest& request) {

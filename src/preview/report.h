@@ -13,11 +13,6 @@
 
 namespace preview {
 
-constexpr int kExitUsage = pc::exitcode::kRefused;
-constexpr int kExitNotFound = pc::exitcode::kFileNotFound;
-constexpr int kExitReadError = pc::exitcode::kDiskReadError;
-constexpr int kExitWriteError = pc::exitcode::kDiskWriteError;
-
 // The most lines from one label to the next: the tallest label and the most lines skipped.
 constexpr int kMostLinesPerLabel = 15 + 99;
 
@@ -35,8 +30,8 @@ bool ParseWidth(const std::string& text, double& inches);
 std::string BesideAsPdf(const std::string& input);
 
 // Reports the unknown codes and the lines past the edge on stderr, writes the drawing and
-// says on stdout where it went. The exit code: 0, kExitUsage (the drawing would overwrite
-// the input) or kExitWriteError.
+// says on stdout where it went. The exit code: 0, pc::exitcode::kRefused (the drawing
+// would overwrite the input) or pc::exitcode::kDiskWriteError.
 int DrawAndReport(const PageModel& model, const std::vector<LabelOutline>& labels,
                   const DrawingRequest& request);
 

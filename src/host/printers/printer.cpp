@@ -53,10 +53,7 @@ constexpr int kRetryMs = 20;
 // Refused: a target of only blanks, never opened.
 enum class Kind { File, Device, Pipe, Refused };
 
-void PauseMs(int ms) {
-  timespec pause{ms / 1000, static_cast<long>(ms % 1000) * 1'000'000L};
-  nanosleep(&pause, nullptr);
-}
+void PauseMs(int ms) { SleepMilliseconds(static_cast<unsigned>(ms)); }
 
 // SIGPIPE is held back while writing, so a reader that has gone makes the write fail
 // (EPIPE) instead of killing the program; the held-back signal is taken away again.

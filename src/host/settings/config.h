@@ -62,7 +62,4 @@ Setting LookupSetting(std::string_view key);
 // configuration file; false with a message for a value that names none.
 bool ReadCharsetSetting(pc::TextCharset& charset, std::string& error);
 
-// The exit status for a configuration file that cannot be used (as sysexits' EX_CONFIG).
-constexpr int kConfigErrorExit = pc::exitcode::kConfigUnusable;
-
 }  // namespace host

@@ -12,7 +12,6 @@
 #include <optional>
 #include <string>
 
-#include "host/printers/port_targets.h"
 #include "host/settings/background.h"
 #include "host/settings/charset.h"
 #include "host/settings/config.h"
@@ -109,15 +108,15 @@ TEST_F(ConfigFileTest, EnvironmentOverFileOverDefault) {
   std::string message;
   ASSERT_TRUE(host::LoadConfig(message)) << message;
 
-  host::PortTarget lpt1 = host::PortTargetFor(1);
-  EXPECT_EQ(lpt1.target, "cups:Labels");
+  host::Setting lpt1 = host::LookupSetting("LPT1");
+  EXPECT_EQ(lpt1.value, "cups:Labels");
   EXPECT_EQ(lpt1.source, host::SettingSource::ConfigFile);
-  host::PortTarget lpt2 = host::PortTargetFor(2);
-  EXPECT_EQ(lpt2.target, "/tmp/lpt2.prn");
+  host::Setting lpt2 = host::LookupSetting("lpt2");
+  EXPECT_EQ(lpt2.value, "/tmp/lpt2.prn");
   EXPECT_EQ(lpt2.source, host::SettingSource::Environment);
-  host::PortTarget lpt3 = host::PortTargetFor(3);
+  host::Setting lpt3 = host::LookupSetting("LPT3");
+  EXPECT_EQ(lpt3.value, "");
   EXPECT_EQ(lpt3.source, host::SettingSource::Default);
-  EXPECT_TRUE(lpt3.target == "/dev/usb/lp2" || lpt3.target == "/dev/lp2") << lpt3.target;
   EXPECT_STREQ(host::SettingSourceName(lpt1.source), "configuration file");
   EXPECT_STREQ(host::SettingSourceName(lpt2.source), "environment");
   EXPECT_STREQ(host::SettingSourceName(lpt3.source), "default");
