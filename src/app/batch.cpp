@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/printrun.h"
+#include "labelfile/csvsource.h"
 #include "labelfile/reader.h"
 #include "pc/codepage.h"
 #include "pc/host.h"
@@ -104,13 +105,20 @@ bool Ready(pc::PrinterDevice& printer) {
 std::uint64_t LabelFileVersion() { return pc::TextFileVersion(labelfile::labelFile); }
 
 // The first reading: every command of the file is carried out once (a bad one ends the
-// program here), and the labels are counted. `version` is the file's as the reading began.
-std::uint32_t CountLabels(const pc::String& fileName, std::uint64_t& version) {
-  labelfile::OpenLabelFile(fileName);
+// program here), the labels are counted and the copies of those chosen (a mailing list may
+// give each label its own). `version` is the file's as the reading began.
+struct FileCount {
+  std::uint32_t labels = 0;
+  std::uint64_t copiesChosen = 0;
+};
+FileCount CountLabels(const BatchJob& job, std::uint64_t& version) {
+  labelfile::OpenLabelFile(job.fileName);
   version = LabelFileVersion();
-  std::uint32_t count = 0;
+  FileCount count;
   while (!labelfile::AtEndOfLabelFile()) {
-    if (labelfile::PassNextLabel()) ++count;
+    if (!labelfile::PassNextLabel()) continue;
+    ++count.labels;
+    if (job.labels.Contains(count.labels)) count.copiesChosen += labelfile::LabelCopies(job.copies);
   }
   labelfile::CloseLabelFile();
   return count;
@@ -121,26 +129,27 @@ std::uint32_t CountLabels(const pc::String& fileName, std::uint64_t& version) {
 // was written, so older ones are let go.
 class CopyEnds {
  public:
-  void Add(std::uint64_t end, const BatchProgress& progress) {
-    ends_.push_back({end, progress});
+  void Add(std::uint64_t end, const BatchProgress& progress, bool labelDone) {
+    ends_.push_back({end, progress, labelDone});
     while (ends_.size() > 1 && ends_[1].end + kHeldAtMostBytes <= end) ends_.pop_front();
   }
-  // The progress after the last copy that ends within the first `bytes`; nullptr for none.
-  const BatchProgress* Within(std::uint64_t bytes) const {
-    const BatchProgress* found = nullptr;
+  struct CopyEnd {
+    std::uint64_t end;
+    BatchProgress progress;
+    bool labelDone;  // the copy was its label's last
+  };
+  // The last copy that ends within the first `bytes`; nullptr for none.
+  const CopyEnd* Within(std::uint64_t bytes) const {
+    const CopyEnd* found = nullptr;
     for (const CopyEnd& e : ends_) {
       if (e.end > bytes) break;
-      found = &e.progress;
+      found = &e;
     }
     return found;
   }
 
  private:
   static constexpr std::uint64_t kHeldAtMostBytes = 64ull << 20;
-  struct CopyEnd {
-    std::uint64_t end;
-    BatchProgress progress;
-  };
   std::deque<CopyEnd> ends_;
 };
 
@@ -151,14 +160,16 @@ struct RunState {
 };
 
 // One copy of the label in hand, counted, and written once there is a write's worth.
-bool PrintCopy(const BatchJob& job, BufferedPrinter& out, BatchProgress& progress, RunState& state) {
+bool PrintCopy(const BatchJob& job, std::uint16_t copies, BufferedPrinter& out, BatchProgress& progress,
+               RunState& state) {
   state.code = out.CopyBegins();
   if (state.code != 0) return false;
   SendCopy(out, pc::PrinterTableAfterReset(job.port));
   ++progress.copiesOfLabel;
   ++progress.copiesDone;
-  if (progress.copiesOfLabel == job.copies) ++progress.labelsDone;
-  state.ends.Add(out.Sent(), progress);
+  bool labelDone = progress.copiesOfLabel == copies;
+  if (labelDone) ++progress.labelsDone;
+  state.ends.Add(out.Sent(), progress, labelDone);
   state.code = out.EndOfCopy();
   return state.code == 0;
 }
@@ -179,10 +190,15 @@ BatchOutcome PrintChosen(const BatchJob& job, std::uint64_t counted, BufferedPri
     if (!StepToNextLabel()) return BatchOutcome::Changed;
     progress.label = number;
     progress.copiesOfLabel = 0;
-    for (std::uint16_t copy = 0; copy < job.copies; ++copy) {
+    std::uint16_t copies = labelfile::LabelCopies(job.copies);
+    for (std::uint16_t copy = 0; copy < copies; ++copy) {
       progress.bytesSent = out.Sent();
       if (observer != nullptr && !observer->Continue(progress)) return BatchOutcome::Stopped;
-      if (!PrintCopy(job, out, progress, state)) return BatchOutcome::Stopped;
+      if (!PrintCopy(job, copies, out, progress, state)) return BatchOutcome::Stopped;
+    }
+    if (copies == 0) {
+      ++progress.labelsDone;  // a record of no copies is done at once
+      state.ends.Add(out.Sent(), progress, true);
     }
   }
   return LabelFileVersion() == counted ? BatchOutcome::Printed : BatchOutcome::Changed;
@@ -201,14 +217,18 @@ std::uint32_t NextChosen(const BatchJob& job, std::uint32_t label, std::uint32_t
 // whose copies it did not all take.
 void EndEarly(const BatchJob& job, const BufferedPrinter& out, const RunState& state, BatchResult& result) {
   BatchProgress handed;
-  if (const BatchProgress* within = state.ends.Within(out.Confirmed())) handed = *within;
+  bool labelDone = false;
+  if (const CopyEnds::CopyEnd* within = state.ends.Within(out.Confirmed())) {
+    handed = within->progress;
+    labelDone = within->labelDone;
+  }
   handed.labelsInFile = result.progress.labelsInFile;
   handed.labelsChosen = result.progress.labelsChosen;
   handed.copiesChosen = result.progress.copiesChosen;
   handed.bytesSent = result.progress.bytesSent;
   if (handed.label == 0) {
     handed.label = NextChosen(job, 0, handed.labelsInFile);  // nothing taken
-  } else if (handed.copiesOfLabel == job.copies) {
+  } else if (labelDone) {
     handed.label = NextChosen(job, handed.label, handed.labelsInFile);
     handed.copiesOfLabel = 0;
   }
@@ -231,13 +251,14 @@ BatchResult RunBatch(const BatchJob& job, pc::PrinterDevice& printer, BatchObser
   BatchResult result;
   BatchProgress& progress = result.progress;
   std::uint64_t counted = 0;
-  progress.labelsInFile = CountLabels(job.fileName, counted);
+  FileCount count = CountLabels(job, counted);
+  progress.labelsInFile = count.labels;
   if (job.labels.HighestNamed() > progress.labelsInFile || progress.labelsInFile == 0) {
     result.outcome = BatchOutcome::PastTheEnd;
     return result;
   }
   progress.labelsChosen = job.labels.CountOf(progress.labelsInFile);
-  progress.copiesChosen = static_cast<std::uint64_t>(progress.labelsChosen) * job.copies;
+  progress.copiesChosen = count.copiesChosen;
   if (!Ready(printer)) {
     result.outcome = BatchOutcome::NotReady;
     return result;

@@ -1,12 +1,9 @@
 #include "cli/printcommand.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 
+#include "cli/output_guard.h"
 #include "cli/progress.h"
 #include "labelfile/reader.h"
 #include "pc/ascii.h"
@@ -14,6 +11,7 @@
 #include "cli/session.h"
 #include "cli/sheets.h"
 #include "host/os/exit_messages.h"
+#include "labelfile/reader.h"
 
 namespace cli {
 
@@ -28,18 +26,11 @@ std::string Counted(std::uint64_t n, const char* one, const char* many) {
 // Stops the run at the first signal and keeps the progress bar going.
 class RunWatcher final : public app::BatchObserver {
  public:
-  RunWatcher(host::HeadlessHost& host, const Options& options) : host_(host), options_(options), bar_(!options.quiet) {}
+  RunWatcher(host::HeadlessHost& host, const Options& options) : host_(host), bar_(!options.quiet) {}
 
   void Starting(const app::BatchProgress&) override {
     host_.PrintingCopies(true);
     bar_.Start();
-    // The output file is written anew; only now, when something is going to be printed.
-    if (!options_.output.empty() && options_.output != "-") {
-      struct stat st {};
-      if (stat(options_.output.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        [[maybe_unused]] int ignored = truncate(options_.output.c_str(), 0);
-      }
-    }
   }
 
   bool Continue(const app::BatchProgress& p) override {
@@ -52,13 +43,12 @@ class RunWatcher final : public app::BatchObserver {
 
  private:
   host::HeadlessHost& host_;
-  const Options& options_;
   ProgressBar bar_;
 };
 
 std::string TargetName(const Options& options) {
   if (options.output.empty()) return "on LPT" + std::to_string(options.port);
-  if (options.output == "-") return "to standard output";
+  if (options.output == kStandardStream) return "to standard output";
   return "to " + options.output;
 }
 
@@ -69,12 +59,6 @@ const char* SignalName(int signo) {
     case SIGHUP: return "SIGHUP";
     default: return "a signal";
   }
-}
-
-// The output would overwrite the label file while it is read.
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
-  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 int Fail(int code, const std::string& message) {
@@ -92,6 +76,19 @@ int NotReady(const Options& options, const host::HeadlessHost& host) {
   return Fail(pc::exitcode::kPrinterNotReady, "stikr: cannot write to " + options.output + reason);
 }
 
+// A signal came while the printer was asked whether it is ready.
+int StoppedBeforeTheFirst(const host::HeadlessHost& host) {
+  int signo = host.StopSignal();
+  return Fail(pc::exitcode::kSignalBase + signo,
+              std::string("stikr: stopped by ") + SignalName(signo) + " before the first label; nothing was printed");
+}
+
+// A CUPS queue, a network printer, a label sheet or a command: asked once, by the run.
+bool IsSchemeTarget(const std::string& target) {
+  return target.starts_with("cups:") || target.starts_with("socket://") || target.starts_with("sheet:") ||
+         target.starts_with("|");
+}
+
 // Before the label file is read: a port whose target is malformed is a configuration error;
 // one that is the label file itself (asked while the file is open, whatever the name) is not
 // ready; a bare word that names a CUPS queue gets the question. 0 when the run may go on.
@@ -107,12 +104,13 @@ int CheckPort(const Options& options, host::HeadlessHost& host) {
     std::fprintf(stderr, "stikr: %s=%s is a file in the current directory; %s\n", lpt.c_str(), name.c_str(),
                  question.c_str());
   }
-  bool ready = pc::PrinterStatusReady(target.Status());
-  if (int signo = host.StopSignal(); signo != 0) {
-    return Fail(pc::exitcode::kSignalBase + signo, std::string("stikr: stopped by ") + SignalName(signo) +
-                                                       " before the first label; nothing was printed");
-  }
-  return ready ? 0 : NotReady(options, host);
+  // The label file itself is known only while it is open, so a file or device is asked now;
+  // any other reason is told after the first reading, as a bad command comes first.
+  bool local = !IsSchemeTarget(host.PortTarget(options.port));
+  bool itself = local && !pc::PrinterStatusReady(target.Status()) &&
+                host.NotReadyReason(options.port) == "the label file itself";
+  if (host.StopSignal() != 0) return StoppedBeforeTheFirst(host);
+  return itself ? NotReady(options, host) : 0;
 }
 
 // The first line of a run the output's reader left.
@@ -164,13 +162,16 @@ std::string Summary(const app::BatchResult& result, const std::string& target, i
 }
 
 int RunPrintCommand(const Options& options) {
-  if (!options.output.empty() && options.output != "-" && SameFile(options.output, options.files[0])) {
-    return Fail(pc::exitcode::kRefused, "stikr: the output " + options.output + " is the label file itself");
-  }
   host::HeadlessHost& host = StartHeadless();
   const std::string target = TargetName(options);
   host.ObserveStopSignals();
-  OpenNamedLabelFile(options.files[0]);
+  OpenNamedLabelFile(options.files[0], options.mailing);
+  // Before anything is opened for writing: the label file is open, so known under any name.
+  if (!options.output.empty() && OutputIsBeingRead(options.output)) {
+    bool standard = options.output == kStandardStream;
+    std::string output = standard ? std::string("standard output") : "the output " + options.output;
+    return Fail(pc::exitcode::kRefused, "stikr: " + output + " is the label file itself");
+  }
   if (int code = CheckPort(options, host); code != 0) {
     host::WriteExitMessages();  // why a label sheet's destination cannot be written
     return code;
@@ -181,7 +182,7 @@ int RunPrintCommand(const Options& options) {
   job.copies = options.copies;
   job.port = options.port;
   pc::PrinterDevice& printer = options.output.empty() ? host.Printer(options.port)
-                               : host.Output(options.output == "-" ? kStandardOutput : options.output);
+                               : host.Output(options.output == kStandardStream ? kStandardOutput : options.output);
   if (int code = ApplySheetStart(options, printer); code != 0) return code;
   RunWatcher watcher(host, options);
   app::BatchResult result = app::RunBatch(job, printer, &watcher);
@@ -190,7 +191,7 @@ int RunPrintCommand(const Options& options) {
   host::WriteExitMessages();  // what a label sheet names as cut, or why a job was refused
   switch (result.outcome) {
     case app::BatchOutcome::PastTheEnd: return ReportNoSuchLabel(options, result);
-    case app::BatchOutcome::NotReady: return NotReady(options, host);
+    case app::BatchOutcome::NotReady: return host.StopSignal() != 0 ? StoppedBeforeTheFirst(host) : NotReady(options, host);
     case app::BatchOutcome::Closed: return OutputClosed(result);
     case app::BatchOutcome::Changed: return ReportChangedFile(options, result, TargetName(options));
     case app::BatchOutcome::Printed:

@@ -55,6 +55,19 @@ std::string RowText(const pc::DisplaySnapshot& d, int row, bool utf8) {
   return text;
 }
 
+// Every line of the text with "stikr: " in front, as every message on stderr has it; the empty
+// lines between a report's parts are left out.
+std::string Prefixed(const std::string& text) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = std::min(text.find('\n', at), text.size());
+    if (end > at) out += "stikr: " + text.substr(at, end - at) + "\n";
+    at = end + 1;
+  }
+  return out;
+}
+
 }  // namespace
 
 HeadlessHost::HeadlessHost()
@@ -155,7 +168,7 @@ void HeadlessHost::Restore() {
   if (restored_) return;
   restored_ = true;
   printers_->CloseAll();
-  WriteToStderr(ScreenText());
+  WriteToStderr(Prefixed(ScreenText()));
 }
 
 }  // namespace host

@@ -52,7 +52,7 @@ class HeadlessHost final : public pc::Host {
   pc::DosDrive& Drive() override;
   pc::PrinterDevice& Printer(int port) override;
   // A printer target in place of a port (a file or a device path, as STIKR_LPTn names one),
-  // closed with the ports.
+  // closed with the ports; a file is made anew by the run (FileWrite::Anew).
   pc::PrinterDevice& Output(std::string target);
   // What the target of a port (1..3; 0 the output) says of itself: why it was not ready at
   // its last Status(), and what is wrong with a malformed one; empty otherwise.
@@ -63,7 +63,8 @@ class HeadlessHost final : public pc::Host {
   std::string QueueQuestion(int port) const;
   // The target of a port (1..3), as the environment or the configuration file names it.
   std::string PortTarget(int port) const;
-  // Closes the printer targets and writes what the screen holds to standard error.
+  // Closes the printer targets and writes what the screen holds to standard error, each line
+  // as "stikr: LINE".
   void Restore() override;
 
  private:

@@ -268,9 +268,11 @@ INSTANTIATE_TEST_SUITE_P(Ends, ManualEnd, ::testing::ValuesIn(kEnds),
 // a configuration file that cannot be used, before the screen; and those of the command
 // line's own work, run for real in tests/cli: no such label, no label with the text, a
 // printer not ready, a label file that changed while it was printed, a print run stopped by
-// SIGINT, one whose output was closed (run for real in tests/terminal/print_stops_test.sh).
-const std::set<int> kOutsideEnds = {1, 128 + SIGHUP, 128 + SIGTERM, 100,          101, pc::exitcode::kConfigUnusable,
-                                    6, 7,            8,             11,           128 + SIGINT,
+// SIGINT, one whose output was closed (tests/terminal/print_stops_test.sh); a mailing list
+// that is malformed or lacks a column a placeholder names (tests/cli/mailing_list_test.cpp).
+const std::set<int> kOutsideEnds = {1, 128 + SIGHUP, 128 + SIGTERM, 100, 101, pc::exitcode::kConfigUnusable,
+                                    6, 7,            8,             11,  128 + SIGINT,
+                                    pc::exitcode::kMailingListMalformed, pc::exitcode::kMailingListColumn,
                                     pc::exitcode::kOutputClosed};
 
 TEST(Manual, EndsOutsideTheScriptedPcAreDocumented) {

@@ -98,7 +98,7 @@ lpadmin -p Forbidden -u "deny:$(id -un)"
 
 refused_job() {
   run_signalled cups:Forbidden -- T.LBL
-  t_equal 160 "$CODE" && grep -q "^Runtime error 160: Device write fault" "$T_DIR/err" &&
+  t_equal 160 "$CODE" && grep -q "^stikr: Runtime error 160: Device write fault" "$T_DIR/err" &&
     grep -q "^stikr: cups:Forbidden: the job could not be created: ." "$T_DIR/err" || { cat "$T_DIR/err"; return 1; }
 }
 t_check "a job the scheduler refuses: 160 and CUPS's reason on stderr" refused_job
@@ -158,6 +158,7 @@ slow_fifo() {
     do { syswrite($o, $b, $n); select(undef, undef, undef, 0.05) } while ($n = sysread($f, $b, 100));' \
     "$fifo" "$T_DIR/slow.got" &
   reader=$!
+  for i in $(seq 1 100); do [ -e "/proc/$reader/fd/3" ] && break; sleep 0.02; done  # the FIFO is open
   run_signalled "$fifo" 3 INT -- --copies 5 MANY.LBL
   wait "$reader"
   t_equal 130 "$CODE" && within 1000 || { cat "$T_DIR/err"; return 1; }
@@ -180,6 +181,7 @@ bar_moves() {
     select(undef, undef, undef, 0.01) until ($n = sysread($f, $b, 1000));
     select(undef, undef, undef, 0.05) while ($n = sysread($f, $b, 1000));' "$fifo" &
   reader=$!
+  for i in $(seq 1 100); do [ -e "/proc/$reader/fd/3" ] && break; sleep 0.02; done  # the FIFO is open
   PIDS+=("$reader")
   t_start bar 80 25 "$WORK" "STIKR_LPT1=$fifo" "XDG_CONFIG_HOME=$T_DIR/none" -- --print --copies 50 MANY.LBL
   t_wait_text bar " copies, " 3000 || { t_show bar; return 1; }
@@ -211,7 +213,7 @@ lost_connection() {
   local port
   port="$(cat "$T_DIR/closing.port")"
   run_signalled "socket://127.0.0.1:$port" -- --copies 999 LONG.LBL
-  t_equal 160 "$CODE" && grep -q "^Runtime error 160: Device write fault" "$T_DIR/err" &&
+  t_equal 160 "$CODE" && grep -q "^stikr: Runtime error 160: Device write fault" "$T_DIR/err" &&
     grep -q "^stikr: socket://127.0.0.1:$port: connection lost: " "$T_DIR/err" || { cat "$T_DIR/err"; return 1; }
 }
 t_check "a printer that breaks the connection: 160 and \"connection lost\" on stderr" lost_connection

@@ -103,7 +103,7 @@ ports_one() {
   TARGET="socket://127.0.0.1:$FREE" stikr --ports
   t_equal 0 "$CODE" && t_equal 3 "$(grep -c '^LPT' "$T_DIR/out")" || return 1
   TARGET=x stikr --ports 4
-  t_equal 1 "$CODE" && t_equal "stikr: --ports takes one port number from 1 to 3" "$(cat "$T_DIR/err")"
+  t_equal 1 "$CODE" && t_equal "stikr: --ports needs 1, 2 or 3, not '4'" "$(cat "$T_DIR/err")"
 }
 t_check "--ports N lists LPTN alone, exit 0 ready, 8 not" ports_one
 

@@ -108,7 +108,8 @@ PrinterDriver DriverOf(const std::string& realPath) {
 
 class PrinterPort final : public PrinterTarget {
  public:
-  PrinterPort(std::string target, WhileBlocked whileBlocked) : whileBlocked_(std::move(whileBlocked)) {
+  PrinterPort(std::string target, WhileBlocked whileBlocked, FileWrite fileWrite)
+      : fileWrite_(fileWrite), whileBlocked_(std::move(whileBlocked)) {
     if (OnlyBlanks(target)) {
       kind_ = Kind::Refused;
       return;
@@ -279,6 +280,11 @@ class PrinterPort final : public PrinterTarget {
       SleepMilliseconds(kBlockedPollMs);
     }
     locked_ = true;
+    // Emptied once: a target opened again later in the same run keeps what it took.
+    if (fileWrite_ == FileWrite::Anew && !emptied_) {
+      if (ftruncate(fd_, 0) != 0) return ErrorCode();
+      emptied_ = true;
+    }
     return 0;
   }
 
@@ -400,6 +406,8 @@ class PrinterPort final : public PrinterTarget {
   bool fifo_ = false;
   bool locked_ = false;
   PipeCommand command_;
+  FileWrite fileWrite_;
+  bool emptied_ = false;
   bool wroteSinceTick_ = false;
   std::uint64_t lastWriteMs_ = 0;
   std::uint64_t jobBytes_ = 0;  // written into the target since it was opened
@@ -435,7 +443,8 @@ std::uint8_t DeviceStatusToBios(const DeviceProbe& probe) {
                                             : ParallelStatusToBios(probe.driverStatus);
 }
 
-std::unique_ptr<PrinterTarget> MakePrinterPort(int port, std::string target, WhileBlocked whileBlocked) {
+std::unique_ptr<PrinterTarget> MakePrinterPort(int port, std::string target, WhileBlocked whileBlocked,
+                                               FileWrite fileWrite) {
   if (IsSheetTarget(target)) {
     // The program draws the sheets in the code page's glyphs: a printer's table selection
     // (LPTn_TABLE=send) would only be bytes for the drawing to misread.
@@ -444,7 +453,7 @@ std::unique_ptr<PrinterTarget> MakePrinterPort(int port, std::string target, Whi
   }
   if (IsCupsTarget(target)) return MakeCupsTarget(target, std::move(whileBlocked));
   if (IsSocketTarget(target)) return MakeSocketTarget(target, std::move(whileBlocked));
-  return std::make_unique<PrinterPort>(std::move(target), std::move(whileBlocked));
+  return std::make_unique<PrinterPort>(std::move(target), std::move(whileBlocked), fileWrite);
 }
 
 }  // namespace host

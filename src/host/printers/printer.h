@@ -11,11 +11,16 @@
 
 namespace host {
 
-// port 1..3; target as PrinterTargetFor returns it. A target of only blanks, and a file the
-// program has open for reading (the label file itself), are never written: they read as not
-// ready.
-std::unique_ptr<PrinterTarget> MakePrinterPort(int port, std::string target,
-                                               WhileBlocked whileBlocked = {});
+// How a file target takes a run: appended to (a port), or made anew (--output). A file made
+// anew is emptied only under the run's lock, once its first byte is ready, so a run that
+// prints nothing leaves it as it was and two runs into it do not mix.
+enum class FileWrite { Append, Anew };
+
+// port 1..3; target as PrinterTargetFor (port_targets.h) returns it. A target of only blanks,
+// and a file the program has open for reading (the label file itself), are never written:
+// they read as not ready.
+std::unique_ptr<PrinterTarget> MakePrinterPort(int port, std::string target, WhileBlocked whileBlocked = {},
+                                               FileWrite fileWrite = FileWrite::Append);
 
 // BIOS status byte from the parallel port driver's status register (LPGETSTATUS).
 std::uint8_t ParallelStatusToBios(std::uint8_t status);

@@ -16,7 +16,7 @@ PrinterTarget& PrinterPorts::Port(int port) {
 
 PrinterTarget& PrinterPorts::Output(std::string target) {
   auto& output = targets_[3];
-  output = MakePrinterPort(0, std::move(target), whileBlocked_);
+  output = MakePrinterPort(0, std::move(target), whileBlocked_, FileWrite::Anew);
   return *output;
 }
 
