@@ -136,7 +136,7 @@ void WaitForRetrace() {
 // Runs of one cell are copied from a screenful of it, filled again only when another cell is
 // asked for (mostly a blank in the one text attribute): a window is cleared in one block copy.
 constexpr std::size_t kPatternCells = 80 * 25;
-constexpr std::size_t kPatternFrom = 80;  // shorter runs, single glyphs among them, are stored
+constexpr std::size_t kPatternFrom = 16;  // shorter runs, single glyphs among them, are stored
 const std::uint8_t* Pattern(std::uint16_t word) {
   static std::array<std::uint8_t, 2 * kPatternCells> cells{};
   static std::uint16_t filledWith = 0;
