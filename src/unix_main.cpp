@@ -10,6 +10,7 @@
 #include "cli/options.h"
 #include "cli/previewcommand.h"
 #include "cli/printcommand.h"
+#include "cli/sheets.h"
 #include "cli/startcommand.h"
 #include "host/drive/drive.h"
 #include "host/linux_host.h"
@@ -98,6 +99,8 @@ int main(int argc, char** argv) {
   // A captured run is drawn from its bytes alone: no printer, drive or label file.
   if (options.command == cli::Command::Render) return cli::RunRenderCommand(options);
   if (!ConfigUsable()) return pc::exitcode::kConfigUnusable;
+  cli::InstallSheets();
+  if (options.command == cli::Command::Sheets) return cli::ListSheets();
   if (options.command == cli::Command::Ports) {
     host::ListPorts(stdout);
     return std::fflush(stdout) == 0 ? kSuccess : kRefused;
@@ -108,6 +111,8 @@ int main(int argc, char** argv) {
     return kRefused;
   }
   if (!TakeCharsetSetting()) return kRefused;
+  if (options.command == cli::Command::SheetTest) return cli::RunSheetTest(options);
+  if (int code = cli::CheckSheetPorts(); code != 0) return code;
   if (options.command == cli::Command::Print) return cli::RunPrintCommand(options);
   if (options.command == cli::Command::Preview) return cli::RunPreviewCommand(options);
   std::unique_ptr<pc::DosDrive> drive;

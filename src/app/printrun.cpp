@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/sheetposition.h"
 #include "dialogs/commandbar.h"
 #include "dialogs/printmenu.h"
 #include "labelfile/commands.h"
@@ -158,6 +159,7 @@ bool RunCopies(std::int16_t count) {
   // unless the printer keeps it waiting past the moment the Esc is honoured.
   for (std::int16_t copy = 1; copy <= count; ++copy) {
     if (EscapePressed()) break;
+    pc::MarkCopyStart(dialogs::printerOutput);
     if (!SendCopy(sink)) return false;
   }
   // The run is over only when its bytes have reached the printer: the status text stays
@@ -188,7 +190,8 @@ bool SendCopy(CopySink& sink) {
 void PrintLabels(std::int16_t count) {
   if (count > 0) {
     screen::ClearArea(5);
-    if (dialogs::CheckPrinter(dialogs::printerNumber) && !RunCopies(count)) ShowStoppedNotice();
+    if (AskFirstFreePosition() && dialogs::CheckPrinter(dialogs::printerNumber) && !RunCopies(count))
+      ShowStoppedNotice();
   }
   dialogs::ShowCommandBar();
 }

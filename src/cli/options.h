@@ -20,6 +20,8 @@ enum class Command {
   Preview,  // --preview: draw what --print would send
   Render,   // --render: draw a print run captured earlier
   Ports,    // --ports: list the printer ports
+  Sheets,     // --sheets: list the label sheet templates
+  SheetTest,  // --sheet-test TEMPLATE: the alignment page
   Help,     // --help
   Version,  // --version
 };
@@ -46,6 +48,11 @@ struct Options {
   // in a captured run (0: found from the stream).
   double widthInches = preview::kDefaultWidthInches;
   int pitch = 0;
+
+  // Label sheets: the first free position (--start, 0: the port's own), the template of a
+  // preview on sheets (--sheet) and of the alignment page (--sheet-test).
+  int sheetStart = 0;
+  std::string sheetTemplate;
 };
 
 // Reads argv; false with a message (for "stikr: MESSAGE") when the command line is wrong.

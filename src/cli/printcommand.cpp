@@ -10,6 +10,8 @@
 #include "cli/progress.h"
 #include "labelfile/reader.h"
 #include "cli/session.h"
+#include "cli/sheets.h"
+#include "host/os/exit_messages.h"
 
 namespace cli {
 
@@ -127,9 +129,11 @@ int RunPrintCommand(const Options& options) {
   job.copies = options.copies;
   pc::PrinterDevice& printer = options.output.empty() ? host.Printer(options.port)
                                : host.Output(options.output == "-" ? kStandardOutput : options.output);
+  if (int code = ApplySheetStart(options, printer); code != 0) return code;
   RunWatcher watcher(host, options);
   app::BatchResult result = app::RunBatch(job, printer, &watcher);
   watcher.Clear();
+  host::WriteExitMessages();  // what a label sheet names as cut, or why a job was refused
   switch (result.outcome) {
     case app::BatchOutcome::PastTheEnd: return ReportNoSuchLabel(options, result);
     case app::BatchOutcome::NotReady: return NotReady(options);

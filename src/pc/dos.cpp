@@ -237,6 +237,20 @@ void CloseTextOutput(TextOutput& output) {
   output.port = 0;
 }
 
+void MarkCopyStart(TextOutput& output) {
+  if (output.open) CurrentHost().Printer(output.port).CopyBegins();
+}
+
+int SheetPositions(TextOutput& output) {
+  return output.open ? CurrentHost().Printer(output.port).SheetPositions() : 0;
+}
+
+int FirstFreePosition(TextOutput& output) { return CurrentHost().Printer(output.port).FirstFreePosition(); }
+
+void StartAtPosition(TextOutput& output, int position) {
+  CurrentHost().Printer(output.port).StartAtPosition(position);
+}
+
 void ResetDosExitProc() { closeAtExitRegistered = false; }
 
 // ---- Printer BIOS.

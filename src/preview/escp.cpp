@@ -29,6 +29,7 @@ class Interpreter {
  private:
   std::uint8_t Byte(std::size_t i) const { return static_cast<std::uint8_t>(bytes_[i]); }
 
+  // One byte of the stream: a printable character, a line end, or the start of a code.
   void Step() {
     std::size_t start = at_;
     std::uint8_t byte = Byte(at_++);
@@ -57,6 +58,7 @@ class Interpreter {
     CarriageReturn();
   }
 
+  // An Esc code: the byte after Esc says which, and some take a parameter byte.
   void Escape(std::size_t start) {
     if (at_ >= bytes_.size()) return AddMark(start, 1);
     std::uint8_t command = Byte(at_++);
@@ -98,6 +100,7 @@ class Interpreter {
     else AddMark(start, 3);
   }
 
+  // A printable byte, added to the run of text in the same style at the carriage.
   void Print(std::size_t start) {
     double advance = AdvancePoints(style_);
     std::vector<GlyphRun>& runs = model_.runs;
@@ -109,6 +112,8 @@ class Interpreter {
     runOpen_ = true;
   }
 
+  // Bytes the printer would not take as text or a known code: marked where they came, joined
+  // with the mark just before when they follow it.
   void AddMark(std::size_t start, std::size_t count) {
     std::string_view bytes = bytes_.substr(start, count);
     std::vector<Mark>& marks = model_.marks;

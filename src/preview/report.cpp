@@ -38,6 +38,7 @@ void ReportLongCopies(const std::vector<LabelOutline>& labels) {
   }
 }
 
+// The whole file, or false with the message on stderr and the exit code it ends with.
 bool ReadFile(const std::string& path, std::string& bytes, int& exitCode) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {

@@ -15,6 +15,7 @@ struct Boundaries {
   std::vector<int> strong;   // after two or more blank lines: filler, not a "-" line
 };
 
+// Where a label may begin: after any blank line, and for certain after two or more.
 Boundaries FindBoundaries(const PageModel& model) {
   const std::vector<bool>& codes = model.lineHasCodes;
   Boundaries b;
@@ -58,6 +59,8 @@ int GridPitch(const std::vector<bool>& any) {
   return total;
 }
 
+// The line where the label after the one at `start` begins: one pitch on when a label may
+// begin there, else the next certain beginning, else the next possible one.
 int NextStart(const Boundaries& b, int start, int pitch) {
   int total = static_cast<int>(b.any.size());
   if (start + pitch >= total) return total;

@@ -23,6 +23,7 @@
 #include "host/os/clock.h"
 #include "host/os/open_files.h"
 #include "host/printers/cups_target.h"
+#include "host/printers/sheet_target.h"
 #include "host/printers/socket_target.h"
 #include "pc/exitcodes.h"
 
@@ -498,7 +499,7 @@ std::uint8_t DeviceStatusToBios(const DeviceProbe& probe) {
 
 std::unique_ptr<pc::PrinterDevice> MakePrinterPort(int port, std::string target,
                                                    WhileBlocked whileBlocked) {
-  (void)port;
+  if (IsSheetTarget(target)) return MakeSheetTarget(port, target);
   if (IsCupsTarget(target)) return MakeCupsTarget(target);
   if (IsSocketTarget(target)) return MakeSocketTarget(target, std::move(whileBlocked));
   return std::make_unique<PrinterPort>(std::move(target), std::move(whileBlocked));
