@@ -80,6 +80,8 @@ class ConsoleRunsTest : public stikrtest::PcTest {
     bells = pc::BellCount() - before;
     return MachineImage::Capture();
   }
+  // Every case of the table written both ways ends the same, bells included.
+  void ExpectTheSameEnd(Way one, Way other);
 };
 
 const std::vector<Case>& Cases() {
@@ -173,28 +175,23 @@ const std::vector<Case>& Cases() {
   return cases;
 }
 
-TEST_F(ConsoleRunsTest, EndsAsOneWritePerRun) {
+void ConsoleRunsTest::ExpectTheSameEnd(Way one, Way other) {
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.name);
-    std::uint64_t bellsAsRuns = 0, bellsOneByOne = 0;
-    MachineImage asRuns = Written(c, Way::kRuns, bellsAsRuns);
-    MachineImage oneByOne = Written(c, Way::kOneByOne, bellsOneByOne);
-    EXPECT_SAME_MACHINE(asRuns, oneByOne);
-    EXPECT_EQ(bellsAsRuns, bellsOneByOne);
+    std::uint64_t bellsOne = 0, bellsOther = 0;
+    MachineImage first = Written(c, one, bellsOne);
+    MachineImage second = Written(c, other, bellsOther);
+    EXPECT_SAME_MACHINE(first, second);
+    EXPECT_EQ(bellsOne, bellsOther);
   }
 }
+
+TEST_F(ConsoleRunsTest, EndsAsOneWritePerRun) { ExpectTheSameEnd(Way::kRuns, Way::kOneByOne); }
 
 // Writing each cell once, below and beside the runs blanks alone, ends as the clear and the
 // writes over it; runs that do not fit their rows fall back to both.
 TEST_F(ConsoleRunsTest, ClearingWithTheRunsEndsAsClearingThenWritingThem) {
-  for (const Case& c : Cases()) {
-    SCOPED_TRACE(c.name);
-    std::uint64_t bellsTogether = 0, bellsApart = 0;
-    MachineImage together = Written(c, Way::kClearAndRuns, bellsTogether);
-    MachineImage apart = Written(c, Way::kClearThenRuns, bellsApart);
-    EXPECT_SAME_MACHINE(together, apart);
-    EXPECT_EQ(bellsTogether, bellsApart);
-  }
+  ExpectTheSameEnd(Way::kClearAndRuns, Way::kClearThenRuns);
 }
 
 // A run whose text lies in the shown page is cleared under it by ClrScr before it is written:
