@@ -17,6 +17,7 @@
 #include "host/os/exit_messages.h"
 #include "host/printers/ports_list.h"
 #include "host/settings/charset.h"
+#include "host/settings/codepage_setting.h"
 #include "host/settings/config.h"
 #include "pc/cp437.h"
 #include "pc/exitcodes.h"
@@ -59,6 +60,15 @@ bool TakeCharsetSetting() {
   return true;
 }
 
+// Hands the code page (STIKR_CODEPAGE) and the ports' table settings to the PC model; false
+// after the message for a value that names none.
+bool TakeCodePageSetting() {
+  std::string error;
+  if (host::TakeCodePageSettings(error)) return true;
+  std::fprintf(stderr, "stikr: %s\n", error.c_str());
+  return false;
+}
+
 // The program on the terminal; with a drive, on the label already in hand from it.
 int RunProgram(const std::vector<std::string>& files, std::unique_ptr<pc::DosDrive> drive) {
   std::setlocale(LC_ALL, "");
@@ -72,7 +82,7 @@ int RunProgram(const std::vector<std::string>& files, std::unique_ptr<pc::DosDri
   if (drive) terminalHost->AdoptDrive(std::move(drive));
   pc::SetHost(terminalHost.get());
   pc::ConfigureVideo(terminalHost->VideoConfiguration());
-  // The program gets its arguments as DOS has them: in code page 437, long names as aliases.
+  // The program gets its arguments as DOS has them: in the code page, long names as aliases.
   std::vector<std::string> dosArguments{"stikr"};
   for (const std::string& file : files) dosArguments.push_back(host::DosArgument(terminalHost->Drive(), file).str());
   std::vector<const char*> dosPointers;
@@ -96,8 +106,11 @@ int main(int argc, char** argv) {
   using pc::exitcode::kSuccess;
   if (options.command == cli::Command::Help) return Answers(cli::kHelpText) ? kSuccess : kRefused;
   if (options.command == cli::Command::Version) return Answers(cli::kVersionText) ? kSuccess : kRefused;
-  // A captured run is drawn from its bytes alone: no printer, drive or label file.
-  if (options.command == cli::Command::Render) return cli::RunRenderCommand(options);
+  // A captured run is drawn from its bytes alone (in the chosen code page): no printer, drive
+  // or label file.
+  if (options.command == cli::Command::Render) {
+    return TakeCodePageSetting() ? cli::RunRenderCommand(options) : kRefused;
+  }
   if (!ConfigUsable()) return pc::exitcode::kConfigUnusable;
   cli::InstallSheets();
   if (options.command == cli::Command::Sheets) return cli::ListSheets();
@@ -110,7 +123,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "stikr: %s\n", host::kNoWorkingDirectory);
     return kRefused;
   }
-  if (!TakeCharsetSetting()) return kRefused;
+  if (!TakeCharsetSetting() || !TakeCodePageSetting()) return kRefused;
   if (options.command == cli::Command::SheetTest) return cli::RunSheetTest(options);
   if (int code = cli::CheckSheetPorts(); code != 0) return code;
   if (options.command == cli::Command::Print) return cli::RunPrintCommand(options);

@@ -127,6 +127,7 @@ int RunPrintCommand(const Options& options) {
   job.fileName = labelfile::labelFileName;
   job.labels = options.labels;
   job.copies = options.copies;
+  job.port = options.port;
   pc::PrinterDevice& printer = options.output.empty() ? host.Printer(options.port)
                                : host.Output(options.output == "-" ? kStandardOutput : options.output);
   if (int code = ApplySheetStart(options, printer); code != 0) return code;

@@ -118,7 +118,7 @@ LineStart ReadDecodedLine(pc::TextFile& file, Line& line) {
     return {raw.bytes[0], bang};
   }
   pc::String text;
-  pc::AppendUtf8AsCp437(text, raw.bytes.data(), raw.size, MaxLineLength);
+  pc::AppendUtf8AsCodePage(text, raw.bytes.data(), raw.size, MaxLineLength);
   line = text;
   // A character's stand-in may hold a "!".
   return {raw.bytes[0], true};

@@ -12,7 +12,8 @@
 #include <cstring>
 #include <numbers>
 
-#include "pc/cp437.h"
+#include "pc/ascii.h"
+#include "pc/codepage.h"
 #include "preview/fonts.h"
 
 namespace preview {
@@ -166,7 +167,7 @@ class PageDrawer {
       std::uint8_t byte = static_cast<std::uint8_t>(run.text[i]);
       if (byte == ' ') continue;
       cairo_move_to(cr_, X(run.x + run.advance * static_cast<double>(i)), baseline);
-      cairo_show_text(cr_, pc::Cp437Utf8(byte).c_str());
+      cairo_show_text(cr_, pc::GlyphUtf8(byte).c_str());
     }
     if (run.style.underlined) {
       cairo_rectangle(cr_, X(run.x), baseline + 1.6, run.End() - run.x, 0.7);
@@ -320,7 +321,7 @@ bool WriteWithFonts(const Drawing& drawing, const std::string& path, std::string
 Format FormatOf(const std::string& path) {
   if (path.size() < 4) return Format::Pdf;
   std::string tail = path.substr(path.size() - 4);
-  for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  for (char& c : tail) c = pc::LowerAscii(c);
   return tail == ".png" ? Format::Png : Format::Pdf;
 }
 

@@ -25,6 +25,7 @@
 #include "host/printers/cups_target.h"
 #include "host/printers/sheet_target.h"
 #include "host/printers/socket_target.h"
+#include "pc/codepage.h"
 #include "pc/exitcodes.h"
 
 extern char** environ;
@@ -499,7 +500,12 @@ std::uint8_t DeviceStatusToBios(const DeviceProbe& probe) {
 
 std::unique_ptr<pc::PrinterDevice> MakePrinterPort(int port, std::string target,
                                                    WhileBlocked whileBlocked) {
-  if (IsSheetTarget(target)) return MakeSheetTarget(port, target);
+  if (IsSheetTarget(target)) {
+    // The program draws the sheets in the code page's glyphs: a printer's table selection
+    // (LPTn_TABLE=send) would only be bytes for the drawing to misread.
+    pc::SetPrinterTableSent(port, false);
+    return MakeSheetTarget(port, target);
+  }
   if (IsCupsTarget(target)) return MakeCupsTarget(target);
   if (IsSocketTarget(target)) return MakeSocketTarget(target, std::move(whileBlocked));
   return std::make_unique<PrinterPort>(std::move(target), std::move(whileBlocked));
