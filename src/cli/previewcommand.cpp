@@ -1,8 +1,12 @@
 #include "cli/previewcommand.h"
 
+#include <cstdio>
+
+#include "cli/output_guard.h"
 #include "cli/printcommand.h"
 #include "cli/session.h"
 #include "cli/sheets.h"
+#include "cli/standard_input.h"
 #include "labelfile/commands.h"
 #include "labelfile/reader.h"
 #include "pc/dos.h"
@@ -44,13 +48,19 @@ class CopyNotes final : public app::BatchObserver {
   std::vector<preview::CopyStart>& copies_;
 };
 
-preview::DrawingRequest RequestOf(const Options& options) {
+preview::DrawingRequest RequestOf(const Options& options, const std::string& input) {
   preview::DrawingRequest request;
-  request.input = options.files[0];
+  request.input = input;
   request.output = options.output;
-  request.widthInches = options.widthInches;
+  if (options.widthInches > 0) request.widthInches = options.widthInches;
   request.pitch = options.pitch;
   return request;
+}
+
+// As the drawing's own check words it, for a label file known under another name.
+int RefuseOverwrite(const std::string& drawing) {
+  std::fprintf(stderr, "stikr: the drawing would overwrite %s: name another file with --output\n", drawing.c_str());
+  return pc::exitcode::kRefused;
 }
 
 }  // namespace
@@ -68,12 +78,16 @@ int DrawPrintRun(const app::BatchJob& job, const Options& options) {
   if (run.result.outcome == app::BatchOutcome::PastTheEnd) return ReportNoSuchLabel(options, run.result);
   if (run.result.outcome == app::BatchOutcome::Changed) return ReportChangedFile(options, run.result, "");
   preview::PageModel model = preview::Interpret(run.bytes);
-  return preview::DrawAndReport(model, preview::LabelsOfCopies(run.bytes, run.copies), RequestOf(options));
+  return preview::DrawAndReport(model, preview::LabelsOfCopies(run.bytes, run.copies),
+                                RequestOf(options, options.files[0]));
 }
 
 int RunPreviewCommand(const Options& options) {
   StartHeadless();
   OpenNamedLabelFile(options.files[0]);
+  // Before the drawing is opened for writing: the label file is open, so known under any name.
+  std::string drawing = options.output.empty() ? preview::BesideAsPdf(options.files[0]) : options.output;
+  if (OutputIsBeingRead(drawing)) return RefuseOverwrite(drawing);
   app::BatchJob job;
   job.fileName = labelfile::labelFileName;
   job.labels = options.labels;
@@ -81,6 +95,13 @@ int RunPreviewCommand(const Options& options) {
   return DrawPrintRun(job, options);
 }
 
-int RunRenderCommand(const Options& options) { return preview::RenderCapturedRun(RequestOf(options)); }
+int RunRenderCommand(const Options& options) {
+  std::string input, error;
+  if (int code = InputPath(options.files[0], input, error); code != 0) {
+    std::fprintf(stderr, "stikr: %s\n", error.c_str());
+    return code;
+  }
+  return preview::RenderCapturedRun(RequestOf(options, input));
+}
 
 }  // namespace cli

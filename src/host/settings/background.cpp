@@ -9,6 +9,8 @@ Background BackgroundNamed(const char* name) {
   return Background::Black;
 }
 
-bool IsBackgroundName(std::string_view name) { return pc::SameAsciiLetters(name, "black") || pc::SameAsciiLetters(name, "terminal"); }
+bool IsBackgroundName(std::string_view name) {
+  return pc::SameAsciiLetters(name, "black") || pc::SameAsciiLetters(name, "terminal");
+}
 
 }  // namespace host
