@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/labelselection.h"
+#include "cli/mailinglist.h"
 
 namespace cli {
 
@@ -55,6 +56,9 @@ struct Options {
   // one label to the next in a captured run (0: found from the stream).
   double widthInches = 0;
   int pitch = 0;
+
+  // --csv, --separator, --encoding, --layout, --header, --no-header, --copies-column.
+  MailingListOptions mailing;
 
   // Label sheets: the first free position (--start, 0: the port's own), the template of a
   // preview on sheets (--sheet) and of the alignment page (--sheet-test).

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "labelfile/csvsource.h"
 #include "pc/dos.h"
 
 namespace labelfile {
@@ -36,6 +37,8 @@ bool SameSettings(const LabelSettings& a, const LabelSettings& b) {
 }
 
 void AddPlace() {
+  // A mailing list's parse is not a place in its file: it is read again from the top.
+  if (MailingListOpen()) return;
   if (index.settingsSeen.empty() || !SameSettings(index.settingsSeen.back(), labelSettings)) {
     index.settingsSeen.push_back(labelSettings);
   }
@@ -58,6 +61,7 @@ void TakeSettings(const LabelSettings& settings) {
 
 // Moves the reader to a kept place; false when the drive cannot move back.
 bool GoToPlace(std::size_t i) {
+  if (i >= index.places.size()) return false;
   const Place& place = index.places[i];
   if (pc::SeekTextFile(labelFile, place.offset) != pc::kDosOk) return false;
   RestoreLines(place.lines);
@@ -94,7 +98,8 @@ void NoteLabelRead() {
 
 bool SeekAfterLabel(std::uint64_t count) {
   if (FileChanged()) Reopen();
-  std::size_t place = static_cast<std::size_t>(std::min<std::uint64_t>(count / kStride, index.places.size() - 1));
+  std::size_t place = static_cast<std::size_t>(
+      std::min<std::uint64_t>(count / kStride, index.places.empty() ? 0 : index.places.size() - 1));
   // Reading on from where the reader stands is as good when no kept place lies nearer.
   bool readOn = LabelsRead() <= count && LabelsRead() >= place * kStride;
   if (!readOn && !GoToPlace(place)) {
@@ -118,7 +123,7 @@ ReaderState SaveReader() {
 }
 
 void RestoreReader(const ReaderState& state) {
-  if (pc::SeekTextFile(labelFile, state.offset) != pc::kDosOk) {
+  if (MailingListOpen() || pc::SeekTextFile(labelFile, state.offset) != pc::kDosOk) {
     // Without a move back, the label is read again from the top.
     Reopen();
     SeekAfterLabel(state.labelsRead == 0 ? 0 : state.labelsRead - 1);
