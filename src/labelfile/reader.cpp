@@ -5,7 +5,7 @@
 #include "labelfile/commands.h"
 #include "labelfile/csvsource.h"
 #include "labelfile/embedded.h"
-#include "labelfile/labelindex.h"
+#include "labelfile/label_places.h"
 #include "labelfile/lines.h"
 #include "labelfile/text.h"
 #include "pc/dos.h"
@@ -204,7 +204,7 @@ bool ReadLabel(bool keep) {
   if (!(MailingListOpen() ? ReadRecordLabel(keep) : ReadBlocksToLabel(keep))) return false;
   ++labelNumber;
   ++labelsRead;
-  NoteLabelRead();
+  NoteLabelPlace(labelsRead);
   return true;
 }
 
@@ -231,7 +231,11 @@ void ReadLabelAgain(const ReadMark& mark) {
     if (readState.settingsSaved) labelSettings = readState.before;
     SetLabelsRead(labelsRead - 1);
   } else {
-    SeekAfterLabel(labelsRead - 1);
+    // From the top again, past the labels before it.
+    std::uint64_t before = labelsRead - 1;
+    OpenLabelFile(labelFileName);
+    while (labelsRead < before && PassNextLabel()) {
+    }
   }
   ReadNextLabel();
 }
@@ -267,7 +271,7 @@ LookOutcome LookThroughNextLabel(const LineLook& look) {
   }
   ++labelNumber;
   ++labelsRead;
-  NoteLabelRead();
+  NoteLabelPlace(labelsRead);
   if (!found) return LookOutcome::Passed;
   ReadLabelAgain(mark);
   return LookOutcome::Found;
@@ -287,7 +291,7 @@ void OpenLabelFile(const pc::String& name) {
   if (!labelSettings.marginLocked) labelSettings.leftMargin = 0;
   ExecuteColumnCommand(pc::String("A") + CharString(MaxLabelLines, 'D'));
   if (mailingList) StartMailingList(fileName);
-  StartLabelIndex();
+  StartLabelPlaces();
 }
 
 void ReadNextLabel() {
