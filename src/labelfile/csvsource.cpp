@@ -8,7 +8,7 @@
 #include "labelfile/csvencoding.h"
 #include "labelfile/csvlayout.h"
 #include "labelfile/csvrecords.h"
-#include "labelfile/reader.h"
+#include "labelfile/read_hook.h"
 #include "labelfile/text.h"
 #include "pc/ascii.h"
 #include "pc/exitcodes.h"
