@@ -13,7 +13,6 @@
 #include "host/drive/drive.h"
 #include "host/printers/ports_list.h"
 #include "host/settings/charset.h"
-#include "host/settings/codepage_setting.h"
 #include "host/settings/config.h"
 #include "pc/cp437.h"
 #include "pc/exitcodes.h"
