@@ -160,6 +160,8 @@ bool HasText(const CsvRecord& record) {
   return false;
 }
 
+// Makes the label in hand from a record: the layout filled in, else each field (but the
+// copies column) as lines of text.
 void FillLabel(const CsvRecord& record) {
   for (auto& line : labelBlock.lines) line.clear();
   labelBlock.textLines = 0;
