@@ -86,6 +86,8 @@ int RunWithSettings(const cli::Options& options) {
 
 }  // namespace
 
+// Reads the command line and answers at once what needs no settings (help, version, a
+// captured run); the rest goes on with the settings read.
 int main(int argc, char** argv) {
   cli::Options options;
   std::string error;
