@@ -13,7 +13,6 @@
 #include "host/drive/drive.h"
 #include "host/printers/ports_list.h"
 #include "host/settings/charset.h"
-#include "host/settings/codepage_setting.h"
 #include "host/settings/config.h"
 #include "pc/cp437.h"
 #include "pc/exitcodes.h"
@@ -87,6 +86,8 @@ int RunWithSettings(const cli::Options& options) {
 
 }  // namespace
 
+// Reads the command line and answers at once what needs no settings (help, version, a
+// captured run); the rest goes on with the settings read.
 int main(int argc, char** argv) {
   cli::Options options;
   std::string error;

@@ -87,6 +87,8 @@ void CopyText(std::uint8_t* to, const pc::ShortString<160>& text) {
   }
 }
 
+// Sends one printed line (reset, the table selection, margin, codes, text, CR LF) as one
+// piece, built in the sink's own room when it has some so the bytes are not copied twice.
 bool SendTextLine(CopySink& sink, std::string_view afterReset, const MarginCode& margin,
                   const pc::ShortString<20>& codes, const pc::ShortString<160>& text) {
   std::array<std::uint8_t, kLineBytes> aside;

@@ -308,6 +308,7 @@ bool SetWidth(Options& o, std::string_view value, std::string& error) {
   return true;
 }
 
+// --pitch: the lines from one label to the next, at most a label's lines.
 bool SetPitch(Options& o, std::string_view value, std::string& error) {
   long n = 0;
   if (!Number(value, 1, preview::kMostLinesPerLabel, n)) {
@@ -379,6 +380,8 @@ bool Mailing(Options& o, std::string_view value, std::string& error) {
   return Set(o.mailing, value, error);
 }
 
+// Every option the command line takes; getopt_long's table is made from it. A new option is
+// a row here.
 const OptionSpec kOptions[] = {
     {"label", 0, true, kAny, false, SetLabel},
     {"find", 0, true, kAny, false, SetFind},

@@ -26,6 +26,8 @@ const iconv_t kNoConversion = reinterpret_cast<iconv_t>(-1);
 // Windows-1252, or as UTF-8 made by iconv from the file's encoding (Converted).
 enum class FieldBytes { Guess, Utf8, Windows1252, Converted };
 
+// The text of the open list on its way to the parser: how its bytes are taken, and the
+// converted text with the bytes still waiting for conversion.
 struct CsvText {
   FieldBytes fields = FieldBytes::Guess;
   iconv_t conversion = kNoConversion;

@@ -19,6 +19,8 @@ namespace {
 constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kLf = 0x0A;
 
+// The parser of the open list and where it stands: the record it fills, whether that is
+// complete, and the line counted for messages.
 struct Parsing {
   csv_parser parser{};
   bool started = false;

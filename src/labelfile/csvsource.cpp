@@ -8,7 +8,7 @@
 #include "labelfile/csvencoding.h"
 #include "labelfile/csvlayout.h"
 #include "labelfile/csvrecords.h"
-#include "labelfile/reader.h"
+#include "labelfile/read_hook.h"
 #include "labelfile/text.h"
 #include "pc/ascii.h"
 #include "pc/exitcodes.h"
@@ -160,6 +160,8 @@ bool HasText(const CsvRecord& record) {
   return false;
 }
 
+// Makes the label in hand from a record: the layout filled in, else each field (but the
+// copies column) as lines of text.
 void FillLabel(const CsvRecord& record) {
   for (auto& line : labelBlock.lines) line.clear();
   labelBlock.textLines = 0;

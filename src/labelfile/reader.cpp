@@ -1,12 +1,11 @@
 #include "labelfile/reader.h"
 
-#include <utility>
-
 #include "labelfile/commands.h"
 #include "labelfile/csvsource.h"
 #include "labelfile/embedded.h"
 #include "labelfile/label_places.h"
 #include "labelfile/lines.h"
+#include "labelfile/read_hook.h"
 #include "labelfile/text.h"
 #include "pc/dos.h"
 #include "pc/fastscan.h"
@@ -16,9 +15,6 @@
 namespace labelfile {
 
 namespace {
-
-LabelReadHook labelReadHook = nullptr;
-pc::InitialState readerState(labelReadHook);
 
 constexpr std::uint8_t kEndOfFile = 0x1A;
 
@@ -246,7 +242,7 @@ LookOutcome LookThroughNextRecord(const LineLook& look) {
   if (!ReadLabel(true)) return LookOutcome::NoLabel;
   for (std::size_t i = 0; i < labelBlock.lineCount; ++i) {
     if (IsEmptyLineMark(labelBlock, i) || !look.Holds(labelBlock.lines[i].data(), labelBlock.lines[i].size())) continue;
-    if (labelReadHook != nullptr) labelReadHook();
+    ShowLabelRead();
     return LookOutcome::Found;
   }
   return LookOutcome::Passed;
@@ -295,7 +291,7 @@ void OpenLabelFile(const pc::String& name) {
 }
 
 void ReadNextLabel() {
-  if (ReadLabel(true) && labelReadHook != nullptr) labelReadHook();
+  if (ReadLabel(true)) ShowLabelRead();
 }
 
 bool PassNextLabel() { return ReadLabel(false); }
@@ -319,9 +315,5 @@ bool AtEndOfLabelFile() {
   int next = pc::PeekTextByte(labelFile);
   return next < 0 || next == kEndOfFile;
 }
-
-LabelReadHook SetLabelReadHook(LabelReadHook hook) { return std::exchange(labelReadHook, hook); }
-
-bool LabelsReadAreShown() { return labelReadHook != nullptr; }
 
 }  // namespace labelfile

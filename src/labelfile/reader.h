@@ -5,17 +5,11 @@
 #include <cstdint>
 
 #include "labelfile/label_file.h"
+#include "labelfile/read_hook.h"
 #include "pc/dos.h"
 #include "pc/shortstring.h"
 
 namespace labelfile {
-
-// Called after each label read, so the layer above shows it. Work without a screen sets
-// none, and a seek to a later label reads without showing the labels it passes.
-using LabelReadHook = void (*)();
-LabelReadHook SetLabelReadHook(LabelReadHook hook);  // returns the hook it replaces
-// Whether the labels read are shown (a hook is set): the program is on the screen.
-bool LabelsReadAreShown();
 
 void OpenLabelFile(const pc::String& name);
 void ReadNextLabel();

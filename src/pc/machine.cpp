@@ -10,9 +10,9 @@
 #include <deque>
 
 #include "pc/exitcodes.h"
+#include "pc/halt.h"
 #include "pc/host.h"
 #include "pc/machine_detail.h"
-#include "pc/runtime.h"
 #include "pc/state.h"
 
 namespace pc {

@@ -1,30 +1,18 @@
-// The run-time: the command line, the chain of exit procedures, Halt, Val and the
-// run-time error report. The heap is in heap.cpp.
+// The run-time: the command line, Val and the run-time error report. The heap is in
+// heap.cpp, the exit procedures and Halt in halt.cpp.
 #include "pc/runtime.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "pc/exitcodes.h"
 #include "pc/machine.h"
-#include "pc/state.h"
 
 namespace pc {
 
 namespace {
 
 std::vector<String> arguments{String("STIKR.EXE")};
-std::vector<ExitProc> exitProcs;
-HaltHook haltHook = nullptr;
-int haltCode = 0;
-InitialState runtimeState(exitProcs, haltCode);  // the command line and the halt hook are the entry's
-
-[[noreturn]] void DefaultHalt(int exitCode) {
-  std::fflush(nullptr);
-  std::exit(exitCode & 0xFF);
-}
 
 bool IsDecimal(char c) { return c >= '0' && c <= '9'; }
 
@@ -78,33 +66,6 @@ int ParamCount() { return static_cast<int>(arguments.size()) - 1; }
 String ParamStr(int index) {
   if (index < 0 || index >= static_cast<int>(arguments.size())) return String();
   return arguments[static_cast<std::size_t>(index)];
-}
-
-// ---- Exit procedures and Halt.
-
-void AddExitProc(ExitProc proc) {
-  if (proc != nullptr) exitProcs.push_back(proc);
-}
-
-int ExitCode() { return haltCode; }
-
-void Halt(int exitCode) {
-  haltCode = exitCode;
-  // Each procedure leaves the chain before it runs, so one that halts again does not run twice.
-  while (!exitProcs.empty()) {
-    ExitProc proc = exitProcs.back();
-    exitProcs.pop_back();
-    proc();
-  }
-  if (haltHook != nullptr) haltHook(exitCode);
-  DefaultHalt(exitCode);
-}
-
-void SetHaltHook(HaltHook hook) { haltHook = hook; }
-
-void ResetExitProcs() {
-  exitProcs.clear();
-  haltCode = 0;
 }
 
 // ---- Val.

@@ -1,10 +1,11 @@
-// The run-time: the bounded heap, the command line, the chain of exit procedures, Halt and
-// the run-time error report.
+// The run-time: the bounded heap, the command line, Val and the run-time error report; and
+// through halt.h the chain of exit procedures and Halt.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "pc/halt.h"  // the run-time errors end in Halt
 #include "pc/shortstring.h"
 
 namespace pc {
@@ -22,23 +23,6 @@ void ResetHeap(std::size_t bytes = 256 * 1024);
 void SetCommandLine(int argc, const char* const* argv);
 int ParamCount();
 String ParamStr(int index);  // 0 is the program name
-
-// ---- Exit procedures and Halt.
-using ExitProc = void (*)();
-// Procedures run in reverse order of registration at every end of the program.
-void AddExitProc(ExitProc proc);
-// Ends the program: runs the exit procedures, then the halt hook (by default the process
-// exits with the code). Tests install a hook that throws HaltSignal.
-[[noreturn]] void Halt(int exitCode);
-// The exit code of the Halt under way, for the exit procedures (0 before any Halt).
-int ExitCode();
-using HaltHook = void (*)(int exitCode);
-void SetHaltHook(HaltHook hook);  // nullptr restores the default
-struct HaltSignal {
-  int exitCode;
-};
-// Forgets the registered exit procedures (for tests that run the program more than once).
-void ResetExitProcs();
 
 // ---- Number conversion (the run-time's Val for a 32-bit integer): optional leading blanks,
 // an optional "+" or "-", then decimal digits (magnitude at most 2147483647) or "$" and

@@ -121,6 +121,8 @@ std::uint8_t ListRight(const pc::String& mask) {
   return static_cast<std::uint8_t>(std::min<int>(right, screen::screenColumns));
 }
 
+// Runs the pick list of the entries read for mask, directories marked in the table's colours
+// while it runs; cur and key tell where and by which key it ended.
 bool ShowList(const pc::String& mask, const PickerColourTable& colours, std::uint16_t& cur,
               std::uint8_t& key) {
   std::uint8_t markAttr = PickMarkAttr, markBarAttr = PickMarkBarAttr;

@@ -9,7 +9,6 @@
 #include "host/drive/drive.h"
 #include "host/printers/printer.h"
 #include "host/settings/charset.h"
-#include "host/settings/codepage_setting.h"
 #include "host/settings/config.h"
 #include "pc/state.h"
 

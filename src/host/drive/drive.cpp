@@ -146,6 +146,8 @@ std::vector<std::string> HostComponents(std::string_view path) {
   return parts;
 }
 
+// The DOS drive over a host directory, its root: DOS names and paths turned into host ones
+// and back, with the working directory kept under the root.
 class LinuxDrive final : public pc::DosDrive {
  public:
   LinuxDrive(std::string hostRoot, std::string hostCwd) {

@@ -2,7 +2,6 @@
 
 #include <iconv.h>
 
-#include "host/settings/config.h"
 #include "pc/ascii.h"
 
 namespace host {

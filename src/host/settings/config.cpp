@@ -13,6 +13,7 @@
 #include "host/settings/charset.h"
 #include "host/settings/codepage_setting.h"
 #include "pc/ascii.h"
+#include "pc/codepage.h"
 
 namespace host {
 
@@ -33,7 +34,7 @@ const std::vector<SettingKey> kKeys = {
     {"LPT3", "STIKR_LPT3", "the target of printer port LPT3"},
     {"CHARSET", "STIKR_CHARSET", "how label files are read", "auto, cp437 or utf-8", NamesCharset},
     {"BACKGROUND", "STIKR_BACKGROUND", "the screen's background", "black or terminal", IsBackgroundName},
-    {"CODEPAGE", "STIKR_CODEPAGE", "the PC's code page", "437, 850, 852, 858, 860, 863, 865 or 866", NamesCodePage},
+    {"CODEPAGE", "STIKR_CODEPAGE", "the PC's code page", kCodePageChoices, NamesCodePage},
     {"LPT1_TABLE", "STIKR_LPT1_TABLE", "whether LPT1's printer is sent the code page's table", "send or off", NamesTableSetting},
     {"LPT2_TABLE", "STIKR_LPT2_TABLE", "whether LPT2's printer is sent the code page's table", "send or off", NamesTableSetting},
     {"LPT3_TABLE", "STIKR_LPT3_TABLE", "whether LPT3's printer is sent the code page's table", "send or off", NamesTableSetting},
@@ -230,6 +231,30 @@ bool ReadCharsetSetting(pc::TextCharset& charset, std::string& error) {
   if (ParseCharset(setting.value, charset)) return true;
   error = "STIKR_CHARSET is '" + setting.value + "'; it must be auto, cp437 or utf-8";
   return false;
+}
+
+bool TakeCodePageSettings(std::string& error) {
+  Setting codePage = LookupSetting("CODEPAGE");
+  int number = pc::kDefaultCodePage;
+  if (!codePage.value.empty() && !pc::CodePageNamed(codePage.value, number)) {
+    error = "STIKR_CODEPAGE is '" + PrintableText(codePage.value) + "'; it must be " + kCodePageChoices;
+    return false;
+  }
+  if (!pc::SelectCodePage(number)) {
+    error = "code page " + std::to_string(number) + " has no converter on this system (iconv IBM" +
+            std::to_string(number) + ")";
+    return false;
+  }
+  for (int port = 1; port <= 3; ++port) {
+    std::string key = "LPT" + std::to_string(port) + "_TABLE";
+    Setting table = LookupSetting(key);
+    if (!table.value.empty() && !NamesTableSetting(table.value)) {
+      error = "STIKR_" + key + " is '" + PrintableText(table.value) + "'; it must be send or off";
+      return false;
+    }
+    pc::SetPrinterTableSent(port, pc::SameAsciiLetters(table.value, "send"));
+  }
+  return true;
 }
 
 }  // namespace host

@@ -66,4 +66,9 @@ std::map<std::string, std::string> UserTemplates();
 // configuration file; false with a message for a value that names none.
 bool ReadCharsetSetting(pc::TextCharset& charset, std::string& error);
 
+// Hands the chosen code page (CODEPAGE) and the ports' table settings (LPTn_TABLE) to the PC
+// model; false with a message for a value of the environment that names none (the file's were
+// checked as it was read).
+bool TakeCodePageSettings(std::string& error);
+
 }  // namespace host

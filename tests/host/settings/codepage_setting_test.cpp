@@ -1,5 +1,4 @@
 // STIKR_CODEPAGE and STIKR_LPTn_TABLE handed to the PC model, and the refusals of other values.
-#include "host/settings/codepage_setting.h"
 
 #include <gtest/gtest.h>
 
