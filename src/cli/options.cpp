@@ -14,8 +14,8 @@ const char kHelpText[] =
     "       stikr --label N | --find TEXT  FILE\n"
     "       stikr --print [--labels LIST] [--copies N] [--port N | --output PATH]\n"
     "                     [--quiet] FILE\n"
-    "       stikr --preview [--labels LIST] [--width INCHES] [--output FILE] FILE\n"
-    "       stikr --render [--width INCHES] [--pitch LINES] [--output FILE] FILE.prn\n"
+    "       stikr --preview [--labels LIST] [--width INCHES] [--page N] [--output FILE] FILE\n"
+    "       stikr --render [--width INCHES] [--pitch LINES] [--page N] [--output FILE] FILE.prn\n"
     "       stikr --ports | --help | --version\n"
     "\n"
     "Stikr shows the labels of a label file one at a time on an 80 x 25 screen and\n"
@@ -62,6 +62,8 @@ const char kHelpText[] =
     "  --pitch LINES  with --render: lines from one label to the next (height\n"
     "                 plus skip), 1 to 114; without it, found from the blank\n"
     "                 lines of the stream\n"
+    "  --page N       with --preview or --render: draw page N alone. A PNG of\n"
+    "                 more than one page is one file a page: NAME-1.png, ...\n"
     "  --ports        list the printer ports LPT1 to LPT3: each target, where it\n"
     "                 is set (environment, configuration file or default) and\n"
     "                 whether the printer is ready now\n"
@@ -259,6 +261,18 @@ bool SetPitch(Options& o, std::string_view value, std::string& error) {
   return true;
 }
 
+constexpr long kMostPages = 999999999;
+
+bool SetPage(Options& o, std::string_view value, std::string& error) {
+  long n = 0;
+  if (!Number(value, 1, kMostPages, n)) {
+    error = "--page needs a page number from 1 to " + std::to_string(kMostPages) + ", not '" + std::string(value) + "'";
+    return false;
+  }
+  o.page = static_cast<int>(n);
+  return true;
+}
+
 bool SetQuiet(Options& o, std::string_view, std::string&) {
   o.quiet = true;
   return true;
@@ -292,6 +306,7 @@ const OptionSpec kOptions[] = {
     {"--quiet", false, kWithPrint, SetQuiet},
     {"--width", true, kWithPreview | kWithRender, SetWidth},
     {"--pitch", true, kWithRender, SetPitch},
+    {"--page", true, kWithPreview | kWithRender, SetPage},
     {"--ports", false, kAny, SetPorts},
     {"--help", false, kAny, SetHelp},
     {"--version", false, kAny, SetVersion},

@@ -46,6 +46,7 @@ struct Options {
   // in a captured run (0: found from the stream).
   double widthInches = preview::kDefaultWidthInches;
   int pitch = 0;
+  int page = 0;  // --page N: that page of the drawing alone (0: every page)
 };
 
 // Reads argv; false with a message (for "stikr: MESSAGE") when the command line is wrong.
