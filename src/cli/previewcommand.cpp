@@ -1,11 +1,15 @@
 #include "cli/previewcommand.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <deque>
 #include <exception>
 
 #include "cli/printcommand.h"
 #include "cli/session.h"
+#include "host/open_files.h"
 #include "labelfile/commands.h"
 #include "labelfile/reader.h"
 #include "pc/dos.h"
@@ -96,6 +100,16 @@ preview::DrawingRequest RequestOf(const Options& options) {
   return request;
 }
 
+// The drawing would replace the label file, under another spelling of its name (the drive
+// finds names in any case) or another link to it.
+bool IsTheLabelFile(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool same = host::IsOpenForReading(fd);
+  close(fd);
+  return same;
+}
+
 // No exception ends the program unreported: memory running out while drawing is a
 // drawing that cannot be made.
 template <typename Command>
@@ -122,6 +136,7 @@ CaughtRun CatchPrintRun(const app::BatchJob& job) {
 
 int DrawPrintRun(const app::BatchJob& job, const Options& options) {
   preview::RunDrawing drawing(RequestOf(options));
+  if (IsTheLabelFile(drawing.Output())) return preview::RefuseToOverwrite(options.files[0]);
   if (int refused = drawing.Start(); refused != 0) return refused;
   preview::Interpreter printer(drawing.Pages());
   std::deque<preview::CopyStart> copies;

@@ -210,6 +210,7 @@ class DrawingFile::Impl {
 
   bool Finish(std::string& error, std::string& written) {
     if (error_.empty() && onlyPage_ > pages_) {
+      noSuchPage_ = true;
       error_ = "the drawing has " + std::to_string(pages_) + " page(s); there is no page " + std::to_string(onlyPage_);
     }
     if (format_ == Format::Pdf) FinishPdf();
@@ -298,6 +299,9 @@ class DrawingFile::Impl {
   int pages_ = 0;
   int pngPages_ = 0;
   std::string error_;
+
+ public:
+  bool noSuchPage_ = false;
 };
 
 DrawingFile::DrawingFile(const std::string& path, double width, int onlyPage)
@@ -316,5 +320,7 @@ void DrawingFile::TakePage(Page&& page) {
 }
 
 bool DrawingFile::Finish(std::string& error, std::string& written) { return impl_->Finish(error, written); }
+
+bool DrawingFile::NoSuchPage() const { return impl_->noSuchPage_; }
 
 }  // namespace preview

@@ -36,6 +36,7 @@ class DrawingFile final : public PageSink {
   // was written ("a.pdf", or "a-1.png to a-3.png").
   bool Finish(std::string& error, std::string& written);
   std::size_t LabelsDrawn() const { return labelsDrawn_; }
+  bool NoSuchPage() const;  // after Finish: the page asked for is past the last
 
  private:
   class Impl;

@@ -130,9 +130,7 @@ RunDrawing::RunDrawing(const DrawingRequest& request)
 int RunDrawing::Start() {
   std::error_code same;
   if (output_ == request_.input || std::filesystem::equivalent(output_, request_.input, same)) {
-    std::fprintf(stderr, "stikr: the drawing would overwrite %s: name another file with --output\n",
-                 request_.input.c_str());
-    return pc::exitcode::kRefused;
+    return RefuseToOverwrite(request_.input);
   }
   // Beside the input, only a drawing made here before is replaced.
   if (request_.output.empty() && std::filesystem::symlink_status(output_, same).type() !=
@@ -154,10 +152,15 @@ int RunDrawing::Finish(int lines) {
   std::string error, written;
   if (!file_.Finish(error, written)) {
     std::fprintf(stderr, "stikr: %s\n", error.c_str());
-    return pc::exitcode::kDiskWriteError;
+    return file_.NoSuchPage() ? pc::exitcode::kRefused : pc::exitcode::kDiskWriteError;
   }
   std::printf("Drew %zu label(s) in %s\n", file_.LabelsDrawn(), written.c_str());
   return std::fflush(stdout) == 0 ? 0 : pc::exitcode::kDiskWriteError;
+}
+
+int RefuseToOverwrite(const std::string& input) {
+  std::fprintf(stderr, "stikr: the drawing would overwrite %s: name another file with --output\n", input.c_str());
+  return pc::exitcode::kRefused;
 }
 
 int RenderCapturedRun(const DrawingRequest& request) {

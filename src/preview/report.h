@@ -45,8 +45,10 @@ class RunDrawing {
   // drawing would replace the input or a file it did not draw, kDiskWriteError when its
   // file cannot be written.
   int Start();
+  const std::string& Output() const { return output_; }
   PageAssembler& Pages() { return pages_; }
-  // The end of a stream of `lines` lines: the exit code, 0 once "Drew ..." is on stdout.
+  // The end of a stream of `lines` lines: the exit code, 0 once "Drew ..." is on stdout
+  // (kRefused: the page asked for is not in the drawing).
   int Finish(int lines);
 
  private:
@@ -60,5 +62,8 @@ class RunDrawing {
 // Draws the byte stream in request.input, its labels found from its blank lines (or at
 // request.pitch). The exit code.
 int RenderCapturedRun(const DrawingRequest& request);
+
+// "stikr: the drawing would overwrite NAME: ..." on stderr; the exit code.
+int RefuseToOverwrite(const std::string& input);
 
 }  // namespace preview
