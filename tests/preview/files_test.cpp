@@ -5,11 +5,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -23,6 +25,12 @@ namespace {
 using previewtest::Ran;
 using previewtest::RunStikr;
 using Clock = std::chrono::steady_clock;
+
+// The program, ended after 10 s: a run that waits for a FIFO's other end fails, not hangs.
+Ran RunBounded(std::vector<std::string> args, const std::string& dir) {
+  args.insert(args.begin(), {"timeout", "10", previewtest::StikrBinary()});
+  return previewtest::RunProcess(args, dir);
+}
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -40,7 +48,7 @@ TEST(DrawingFiles, WhatIsNotARegularFileIsNotReadAndAnswersAtOnce) {
   ASSERT_EQ(mkfifo((dir / "nowriter.prn").c_str(), 0600), 0);
   for (const std::string& input : {dir / "folder", dir / "nowriter.prn", std::string("/dev/zero")}) {
     Clock::time_point start = Clock::now();
-    Ran ran = RunStikr({"--render", "--output", dir / "out.pdf", input}, dir.Path());
+    Ran ran = RunBounded({"--render", "--output", dir / "out.pdf", input}, dir.Path());
     EXPECT_LT(SecondsSince(start), 5) << input;
     EXPECT_EQ(ran.exitCode, 100) << input << ": " << ran.err;
     EXPECT_EQ(ran.err.rfind("stikr: cannot read " + input + ": ", 0), 0u) << ran.err;
@@ -59,7 +67,7 @@ TEST(DrawingFiles, ADrawingGoesOnlyWhereItCanBeWrittenWhole) {
                         Case{dir / "fifo.pdf", "stikr: cannot write " + (dir / "fifo.pdf") + ": no one reads the FIFO\n"},
                         Case{dir.Path(), "stikr: cannot write " + dir.Path() + ": Is a directory\n"}}) {
     Clock::time_point start = Clock::now();
-    Ran ran = RunStikr({"--preview", "--output", c.output, example}, dir.Path());
+    Ran ran = RunBounded({"--preview", "--output", c.output, example}, dir.Path());
     EXPECT_LT(SecondsSince(start), 5) << c.output;
     EXPECT_EQ(ran.exitCode, 101) << c.output;
     EXPECT_EQ(ran.out, "") << c.output;
@@ -186,8 +194,57 @@ TEST(DrawingFiles, NeverTheLabelFileByAnotherName) {
     Ran ran = RunStikr(c.args, dir.Path());
     EXPECT_EQ(ran.exitCode, 1) << c.args[2];
     EXPECT_EQ(ran.err, "stikr: the drawing would overwrite " + c.named + ": name another file with --output\n");
-    EXPECT_EQ(previewtest::ReadAll(dir / "labels.lbl"), labels);
-    EXPECT_EQ(previewtest::ReadAll(dir / "mail.pdf"), labels);
+    EXPECT_TRUE(previewtest::ReadAll(dir / "labels.lbl") == labels) << "labels.lbl replaced";
+    EXPECT_TRUE(previewtest::ReadAll(dir / "mail.pdf") == labels) << "mail.pdf replaced";
+  }
+}
+
+// The most memory a run of the program took, in kilobytes.
+long PeakKilobytes(const std::vector<std::string>& args, const std::string& dir) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(125);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    // Freed memory goes back at once under the address sanitizer too.
+    std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+    setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "quarantine_size_mb=0").c_str(), 1);
+    std::string binary = previewtest::StikrBinary();
+    std::vector<char*> argv{binary.data()};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << args.back();
+  return usage.ru_maxrss;
+}
+
+// Twenty times the labels, or the lines of a capture, take no more memory: the pages are
+// written as they are drawn.
+TEST(DrawingFiles, MemoryDoesNotGrowWithTheRun) {
+  stikrtest::TempDir dir;
+  auto labels = [](int count) {
+    std::string file;
+    for (int n = 1; n <= count; ++n) file += "Label " + std::to_string(n) + "\r\nA street\r\nA town\r\n\r\n";
+    return file;
+  };
+  previewtest::WriteAll(dir / "short.lbl", labels(2000));
+  previewtest::WriteAll(dir / "long.lbl", labels(40000));
+  std::string feeds;
+  for (int i = 0; i < 20000; ++i) feeds += "\x0C\r\n";
+  previewtest::WriteAll(dir / "short.prn", feeds);
+  for (int i = 0; i < 19; ++i) feeds += feeds.substr(0, 60000);
+  previewtest::WriteAll(dir / "long.prn", feeds);
+  for (const char* command : {"--preview", "--render"}) {
+    std::string kind = std::string(command) == "--preview" ? ".lbl" : ".prn";
+    long few = PeakKilobytes({command, "--output", "short.pdf", "short" + kind}, dir.Path());
+    long many = PeakKilobytes({command, "--output", "long.pdf", "long" + kind}, dir.Path());
+    EXPECT_LT(many - few, 4096) << command << ": " << few << " KB, then " << many << " KB";
   }
 }
 
