@@ -9,6 +9,7 @@
 
 #include "preview/fonts.h"
 #include "preview/outputfile.h"
+#include "preview/pngfile.h"
 
 namespace preview {
 
@@ -18,6 +19,7 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kGlyphHeight = 10.5;  // the printer's characters, in points
 constexpr double kBaseline = 9.5;      // below the top of a line
 constexpr double kLabelGap = 1.0;      // between neighbouring labels' outlines
+constexpr double kNumberSize = 6;      // of the labels' numbers, in points
 constexpr double kTolerance = 1e-6;
 
 struct Rgb {
@@ -48,7 +50,7 @@ class PageDrawer {
     cairo_font_options_destroy(options);
     SetColour(cr_, kBacking);
     cairo_paint(cr_);
-    for (const PlacedLabel& label : page_.labels) DrawLabel(label.outline, label.stockLine);
+    DrawLabels();
     for (const Line& line : page_.lines) {
       for (const GlyphRun& run : line.runs) DrawRun(run, Overflowing(line));
     }
@@ -66,27 +68,41 @@ class PageDrawer {
   double Edge() const { return X(width_); }
   bool Overflowing(const Line& line) const { return line.end > width_ + kTolerance; }
 
-  void DrawLabel(const LabelOutline& label, int start) {
-    double top = Y(start) + kLabelGap / 2, height = label.lines * kLinePoints - kLabelGap;
-    double left = X(0), right = Edge(), bottom = top + height, r = 4;
+  // The outlines of the page's labels as one path, filled and edged at once, and their
+  // numbers beside them in one run of glyphs.
+  void DrawLabels() {
     cairo_new_path(cr_);
-    cairo_arc(cr_, right - r, top + r, r, -kPi / 2, 0);
-    cairo_arc(cr_, right - r, bottom - r, r, 0, kPi / 2);
-    cairo_arc(cr_, left + r, bottom - r, r, kPi / 2, kPi);
-    cairo_arc(cr_, left + r, top + r, r, kPi, 3 * kPi / 2);
-    cairo_close_path(cr_);
+    for (const PlacedLabel& label : page_.labels) Outline(label.outline, label.stockLine);
     SetColour(cr_, kLabelPaper);
     cairo_fill_preserve(cr_);
     SetColour(cr_, kLabelEdge);
     cairo_set_line_width(cr_, 0.5);
     cairo_stroke(cr_);
-    std::string number = std::to_string(label.number);
+    glyphs_.clear();
+    double digit = fonts_.UnitAdvance() * kNumberSize;
+    for (const PlacedLabel& label : page_.labels) {
+      std::string number = std::to_string(label.outline.number);
+      double x = X(0) - 4 - digit * static_cast<double>(number.size());
+      double y = Y(label.stockLine) + kLabelGap / 2 + 7;
+      for (std::size_t i = 0; i < number.size(); ++i) {
+        std::uint8_t byte = static_cast<std::uint8_t>(number[i]);
+        glyphs_.push_back(cairo_glyph_t{fonts_.Glyph(false, false, byte), x + digit * static_cast<double>(i), y});
+      }
+    }
     cairo_set_font_face(cr_, fonts_.Labels());
-    cairo_set_font_size(cr_, 6);
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr_, number.c_str(), &extents);
-    cairo_move_to(cr_, left - 4 - extents.x_advance, top + 7);
-    cairo_show_text(cr_, number.c_str());
+    cairo_set_font_size(cr_, kNumberSize);
+    if (!glyphs_.empty()) cairo_show_glyphs(cr_, glyphs_.data(), static_cast<int>(glyphs_.size()));
+  }
+
+  void Outline(const LabelOutline& label, int start) {
+    double top = Y(start) + kLabelGap / 2, height = label.lines * kLinePoints - kLabelGap;
+    double left = X(0), right = Edge(), bottom = top + height, r = 4;
+    cairo_new_sub_path(cr_);
+    cairo_arc(cr_, right - r, top + r, r, -kPi / 2, 0);
+    cairo_arc(cr_, right - r, bottom - r, r, 0, kPi / 2);
+    cairo_arc(cr_, left + r, bottom - r, r, kPi / 2, kPi);
+    cairo_arc(cr_, left + r, top + r, r, kPi, 3 * kPi / 2);
+    cairo_close_path(cr_);
   }
 
   void DrawRun(const GlyphRun& run, bool overflowing) {
@@ -112,13 +128,12 @@ class PageDrawer {
     cairo_restore(cr_);
   }
 
-  // The run's characters where the printer puts them, spaces left out: one call draws them.
+  // The run's characters where the printer puts them: one call draws them.
   void PlaceGlyphs(const GlyphRun& run) {
     glyphs_.clear();
     double baseline = Y(run.line) + kBaseline;
     for (std::size_t i = 0; i < run.text.size(); ++i) {
       std::uint8_t byte = static_cast<std::uint8_t>(run.text[i]);
-      if (byte == ' ') continue;
       double x = X(run.x + run.advance * static_cast<double>(i));
       glyphs_.push_back(cairo_glyph_t{fonts_.Glyph(run.style.emphasised, run.style.italic, byte), x, baseline});
     }
@@ -267,10 +282,10 @@ class DrawingFile::Impl {
     cairo_scale(cr, kPngPixelsPerPoint, kPngPixelsPerPoint);
     PageDrawer(cr, fonts_, width_, page).Draw();
     cairo_destroy(cr);
-    cairo_status_t status = cairo_surface_write_to_png_stream(surface, WriteToFile, &file);
+    bool written = WritePng(surface, file);
     cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS) {
-      if (file.Commit(name, error_)) error_ = "cannot write " + name + ": " + cairo_status_to_string(status);
+    if (!written) {
+      if (file.Commit(name, error_)) error_ = "cannot write " + name + ": libpng failed";
       return;
     }
     if (pngPages_ > 1) Commit(file, name);
