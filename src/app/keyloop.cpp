@@ -1,5 +1,6 @@
 #include "app/keyloop.h"
 
+#include "app/navigate.h"
 #include "app/printrun.h"
 #include "app/state.h"
 #include "app/view.h"
@@ -37,18 +38,66 @@ pc::String locatedName;
 pc::InitialState keyLoopState(locatedName);
 
 using screen::scan::Down;
+using screen::scan::End;
 using screen::scan::Esc;
 using screen::scan::F1;
+using screen::scan::F3;
+using screen::scan::G;
 using screen::scan::H;
 using screen::scan::Home;
 using screen::scan::M;
 using screen::scan::N;
 using screen::scan::P;
 using screen::scan::PgDn;
+using screen::scan::PgUp;
 using screen::scan::R;
+using screen::scan::Slash;
 using screen::scan::Space;
+using screen::scan::Up;
 
-const screen::ScanCodeSet kLoopKeys = screen::MakeScanCodeSet({Esc, R, P, H, N, M, Space, F1, Home, Down, PgDn});
+const screen::ScanCodeSet kLoopKeys = screen::MakeScanCodeSet(
+    {Esc, R, P, H, N, M, Space, F1, Home, Down, PgDn, Slash, F3, Up, PgUp, End, G});
+
+// Carries out the command of a key of the key table.
+void CarryOut(std::uint8_t scanCode) {
+  switch (scanCode) {
+    case Esc:
+      quitRequested = true;
+      break;
+    case R:
+      rulerOn = !rulerOn;
+      DrawLabelArea();
+      screen::SelectArea(5);
+      break;
+    case P:
+      PrintLabels(dialogs::PrintMenu());
+      break;
+    case H:
+    case Home:
+      labelfile::ReloadLabelFile();
+      break;
+    case N:
+      if (windows::NewFileDialog()) labelfile::ReloadLabelFile();
+      else RedrawView();
+      break;
+    case M:
+      EnterMargin();
+      break;
+    case F1:
+      dialogs::ShowHelp();
+      RedrawView();
+      break;
+    case Slash: FindText(); break;
+    case F3: FindNextMatch(); break;
+    case Up:
+    case PgUp: StepBack(); break;
+    case End: GoToLastLabel(); break;
+    case G: GoToLabel(); break;
+    default:  // Space, Down, PgDn
+      ForwardStep();
+      break;
+  }
+}
 
 }  // namespace
 
@@ -92,37 +141,15 @@ void LocateLabelFile() {
 }
 
 void HandleKey() {
-  switch (screen::ReadAcceptedKey(kLoopKeys)) {
-    case Esc:
-      quitRequested = true;
-      break;
-    case R:
-      rulerOn = !rulerOn;
-      DrawLabelArea();
-      screen::SelectArea(5);
-      break;
-    case P:
-      PrintLabels(dialogs::PrintMenu());
-      break;
-    case H:
-    case Home:
-      labelfile::ReloadLabelFile();
-      break;
-    case N:
-      if (windows::NewFileDialog()) labelfile::ReloadLabelFile();
-      else RedrawView();
-      break;
-    case M:
-      EnterMargin();
-      break;
-    case F1:
-      dialogs::ShowHelp();
-      RedrawView();
-      break;
-    default:  // Space, Down, PgDn
-      ForwardStep();
-      break;
+  if (NoticeShown()) {
+    // A notice on the command row stays until the next key, whichever it is.
+    std::uint8_t character = 0, scanCode = 0;
+    screen::ReadScanKey(character, scanCode);
+    ClearNotice();
+    if (kLoopKeys.test(scanCode)) CarryOut(scanCode);
+    return;
   }
+  CarryOut(screen::ReadAcceptedKey(kLoopKeys));
 }
 
 void ForwardStep() {

@@ -137,7 +137,8 @@ const char kHelpText[] =
     "\n"
     "The terminal must be at least 80 columns wide and 25 rows high.\n"
     "Keys: F1 help, Space/Down next label, P print, M margin, H home, N new file,\n"
-    "R ruler, Esc exit.\n"
+    "R ruler, Esc exit; Up/PgUp the label before, End the last, G go to a label,\n"
+    "/ find a text, F3 find the next.\n"
     "\n"
     "The manual: man stikr\n";
 

@@ -211,6 +211,22 @@ class LinuxDrive final : public pc::DosDrive {
     }
   }
 
+  int Seek(int handle, std::uint64_t offset) override {
+    int fd = FdOf(handle);
+    if (fd < 0) return pc::kDosInvalidHandle;
+    return lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0 ? pc::kDosSeekError : pc::kDosOk;
+  }
+
+  std::uint64_t Version(int handle) override {
+    struct stat st {};
+    int fd = FdOf(handle);
+    if (fd < 0 || fstat(fd, &st) != 0) return 0;
+    // Size and modification time together: a rewrite of the same size still moves the time.
+    return static_cast<std::uint64_t>(st.st_size) * 1000003u ^
+           static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000u ^ static_cast<std::uint64_t>(st.st_mtim.tv_nsec) ^
+           1;
+  }
+
   void Close(int handle) override {
     int fd = FdOf(handle);
     if (fd < 0) return;

@@ -22,11 +22,7 @@ constexpr std::uint8_t kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
 // A UTF-8 character takes at most four bytes.
 constexpr std::size_t kMaxLineBytes = 4 * MaxLineLength;
 
-// How the rest of the open file is read.
-struct Reading {
-  pc::TextCharset charset = pc::TextCharset::Auto;
-  bool atStart = true;  // the byte-order mark is still to be looked for
-};
+using Reading = LinesMark;
 Reading reading;
 
 bool IsLineStop(std::uint8_t c) { return c == kCarriageReturn || c == kLineFeed || c == kEndOfFile; }
@@ -197,6 +193,10 @@ LineStart ReadDecodedLine(pc::TextFile& file, Line& line) {
 }  // namespace
 
 void StartLines() { reading = Reading{pc::GetTextCharset(), true}; }
+
+LinesMark MarkLines() { return reading; }
+
+void RestoreLines(const LinesMark& mark) { reading = mark; }
 
 LineStart ReadLine(Line& line) {
   line.clear();

@@ -15,6 +15,7 @@
 #endif
 
 #include "labelfile/reader.h"
+#include "pc/cp437.h"
 #include "pc/dos.h"
 #include "pc/shortstring.h"
 
@@ -24,6 +25,14 @@ using Line = pc::ShortString<MaxLineLength>;
 
 // Begins the reading of a file just opened, in the chosen character set.
 void StartLines();
+
+// How the rest of the open file is read: what a return to an earlier place must bring back.
+struct LinesMark {
+  pc::TextCharset charset = pc::TextCharset::Auto;
+  bool atStart = true;  // the byte-order mark is still to be looked for
+};
+LinesMark MarkLines();
+void RestoreLines(const LinesMark& mark);
 
 // What reading a line tells besides its characters.
 struct LineStart {

@@ -2,6 +2,7 @@
 
 #include "labelfile/commands.h"
 #include "labelfile/embedded.h"
+#include "labelfile/labelindex.h"
 #include "labelfile/lines.h"
 #include "labelfile/text.h"
 #include "pc/dos.h"
@@ -22,8 +23,8 @@ pc::InitialState readerState(labelFileName, labelFile, labelBlock, labelNumber, 
 
 constexpr std::uint8_t kEndOfFile = 0x1A;
 
-// Whether a label of the open file has been read (the label number alone wraps to 0).
-bool labelShown = false;
+// The labels of the open file read so far (the label number alone wraps to 0).
+std::uint64_t labelsRead = 0;
 
 // The state of one read. The comment is kept aside and the label's lines are emptied only
 // once a printable line is found, so a read that finds no label leaves the label in hand
@@ -147,12 +148,13 @@ bool ReadLabel(bool keep) {
     }
     if (state.printableFound) break;
     if (AtEndOfLabelFile()) {
-      if (labelShown && state.settingsSaved) labelSettings = state.before;
+      if (labelsRead != 0 && state.settingsSaved) labelSettings = state.before;
       return false;
     }
   }
   ++labelNumber;
-  labelShown = true;
+  ++labelsRead;
+  NoteLabelRead();
   if (keep) {
     labelBlock.lineCount = state.count;
     labelBlock.comment.assign(state.comment.data(), state.comment.size());
@@ -168,11 +170,12 @@ void OpenLabelFile(const pc::String& name) {
   if (pc::OpenTextFile(labelFile, fileName) != pc::kDosOk) reports::ReportFileNotFound(fileName);
   StartLines();
   labelNumber = 0;
-  labelShown = false;
+  labelsRead = 0;
   labelSettings.skipLines = 1;
   labelSettings.labelHeight = 5;
   if (!labelSettings.marginLocked) labelSettings.leftMargin = 0;
   ExecuteColumnCommand(pc::String("A") + CharString(MaxLabelLines, 'D'));
+  StartLabelIndex();
 }
 
 void ReadNextLabel() {
@@ -185,6 +188,13 @@ void ReloadLabelFile() {
   CloseLabelFile();
   OpenLabelFile(labelFileName);
   ReadNextLabel();
+}
+
+std::uint64_t LabelsRead() { return labelsRead; }
+
+void SetLabelsRead(std::uint64_t count) {
+  labelsRead = count;
+  labelNumber = static_cast<std::uint16_t>(count);
 }
 
 bool AtEndOfLabelFile() {

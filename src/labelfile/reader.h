@@ -36,6 +36,10 @@ void ReadNextLabel();
 // label number goes up. True when there was a label before the end of the file.
 bool PassNextLabel();
 void ReloadLabelFile();
+// How many labels have been read or passed since the file was opened; unlike labelNumber it
+// never wraps. SetLabelsRead puts it (and labelNumber) back when the reader returns to a place.
+std::uint64_t LabelsRead();
+void SetLabelsRead(std::uint64_t count);
 bool AtEndOfLabelFile();
 void CloseLabelFile();
 // A bad command in the label file: the file is closed and the fatal report names it.

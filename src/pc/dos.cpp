@@ -116,12 +116,14 @@ int OpenTextFile(TextFile& file, const String& name) {
   file.position = 0;
   file.filled = 0;
   file.atPhysicalEnd = false;
+  file.bufferOffset = 0;
   return kDosOk;
 }
 
 std::size_t FillTextBuffer(TextFile& file) {
   if (!file.open) RunError(kFileNotOpen);
   if (file.position < file.filled) return file.filled - file.position;
+  file.bufferOffset += file.filled;
   file.position = 0;
   file.filled = 0;
   if (file.atPhysicalEnd) return 0;
@@ -155,6 +157,23 @@ void CloseTextFile(TextFile& file) {
   file.position = 0;
   file.filled = 0;
   file.atPhysicalEnd = false;
+}
+
+std::uint64_t TextFileOffset(const TextFile& file) { return file.bufferOffset + file.position; }
+
+int SeekTextFile(TextFile& file, std::uint64_t offset) {
+  if (!file.open) return kDosInvalidHandle;
+  int code = CurrentHost().Drive().Seek(file.handle, offset);
+  if (code != kDosOk) return code;
+  file.position = 0;
+  file.filled = 0;
+  file.atPhysicalEnd = false;
+  file.bufferOffset = offset;
+  return kDosOk;
+}
+
+std::uint64_t TextFileVersion(const TextFile& file) {
+  return file.open ? CurrentHost().Drive().Version(file.handle) : 0;
 }
 
 // ---- Text output on a printer device.

@@ -20,6 +20,7 @@ constexpr int kDosAccessDenied = 5;
 constexpr int kDosInvalidHandle = 6;
 constexpr int kDosInvalidDrive = 15;
 constexpr int kDosNoMoreFiles = 18;
+constexpr int kDosSeekError = 25;
 constexpr int kDosReadFault = 30;
 
 // File attributes.
@@ -62,6 +63,19 @@ class DosDrive {
   // read failure is reported as a non-zero code.
   virtual int Read(int handle, std::uint8_t* buffer, std::size_t size, std::size_t& got) = 0;
   virtual void Close(int handle) = 0;
+  // Moves an open file's reading to `offset` bytes from its start (DOS's lseek). A drive that
+  // cannot move back (or a stream) says kDosSeekError, and the caller reads again from the top.
+  virtual int Seek(int handle, std::uint64_t offset) {
+    (void)handle;
+    (void)offset;
+    return kDosSeekError;
+  }
+  // A figure that changes when the open file's contents change (size, modification time);
+  // 0 where the drive cannot tell.
+  virtual std::uint64_t Version(int handle) {
+    (void)handle;
+    return 0;
+  }
 };
 
 // What a printer device's Write or Flush returns when the program asked, while the device
@@ -122,6 +136,7 @@ struct TextFile {
   std::size_t position = 0;  // next byte in buffer
   std::size_t filled = 0;    // bytes in buffer
   bool atPhysicalEnd = false;
+  std::uint64_t bufferOffset = 0;  // where buffer[0] stands in the file
   std::array<std::uint8_t, 4096> buffer{};
 };
 int OpenTextFile(TextFile& file, const String& name);  // DOS error code, 0 on success
@@ -132,6 +147,11 @@ int ReadTextByte(TextFile& file);  // as PeekTextByte, and consumes it
 // Refills the buffer when it is used up; returns the bytes available from `position`.
 std::size_t FillTextBuffer(TextFile& file);
 void CloseTextFile(TextFile& file);
+// Where the next byte stands in the file, and a move there (DOS code; the buffer is emptied).
+std::uint64_t TextFileOffset(const TextFile& file);
+int SeekTextFile(TextFile& file, std::uint64_t offset);
+// The drive's version figure of the open file (0 where unknown).
+std::uint64_t TextFileVersion(const TextFile& file);
 
 // ---- Text output on a printer device ("LPT1".."LPT3"), opened as DOS does: always.
 struct TextOutput {

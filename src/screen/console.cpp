@@ -20,7 +20,7 @@ pc::InitialState consoleReset(consoleState);
 
 using pc::kBiosDataSegment;
 
-constexpr std::uint8_t kBel = 0x07, kBs = 0x08, kLf = 0x0A, kCr = 0x0D;
+constexpr std::uint8_t kBel = 0x07, kBs = 0x08, kLf = 0x0A, kCr = 0x0D, kEsc = 0x1B;
 constexpr std::uint16_t kCgaStatusPort = 0x3DA;
 
 bool IsTextMode(std::uint8_t mode) { return mode <= 3 || mode == 7; }
@@ -503,8 +503,11 @@ void WriteLn(std::string_view text) {
   Close(c);
 }
 
-pc::String ReadLine(std::size_t maxLength) {
-  pc::String line;
+namespace {
+
+// The line entry of ReadLine; with escCancels, Esc gives the entry up (false, no line end).
+bool ReadEchoedLine(pc::String& line, std::size_t maxLength, bool escCancels) {
+  line.clear();
   maxLength = std::min<std::size_t>(maxLength, pc::String::capacity);
   for (;;) {
     std::uint8_t ch = ConsoleReadChar();
@@ -512,6 +515,8 @@ pc::String ReadLine(std::size_t maxLength) {
       ConsoleReadChar();  // the scan code of a key without a character
     } else if (ch == kCr) {
       break;
+    } else if (ch == kEsc && escCancels) {
+      return false;
     } else if (ch == kBs) {
       if (!line.empty()) {
         line.pop_back();
@@ -523,8 +528,18 @@ pc::String ReadLine(std::size_t maxLength) {
     }
   }
   WriteLn();
+  return true;
+}
+
+}  // namespace
+
+pc::String ReadLine(std::size_t maxLength) {
+  pc::String line;
+  ReadEchoedLine(line, maxLength, false);
   return line;
 }
+
+bool ReadLineOrEsc(pc::String& line, std::size_t maxLength) { return ReadEchoedLine(line, maxLength, true); }
 
 void Sound(std::uint16_t frequency) { pc::SpeakerOn(frequency); }
 void NoSound() { pc::SpeakerOff(); }

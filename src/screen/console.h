@@ -76,6 +76,8 @@ void WriteLn(const pc::ShortString<N>& text) {
 // characters are kept (further typing is not echoed). Keys without a character are read
 // whole and dropped, as are the other control characters. Reads through ConsoleReadChar.
 pc::String ReadLine(std::size_t maxLength = 255);
+// ReadLine that Esc gives up: false then, with `line` as typed so far and no line end written.
+bool ReadLineOrEsc(pc::String& line, std::size_t maxLength = 255);
 
 // The speaker and the busy wait.
 void Sound(std::uint16_t frequency);

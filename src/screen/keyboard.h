@@ -12,8 +12,8 @@ using ScanCodeSet = std::bitset<256>; // accepted-key set of a screen
 
 // Scan codes of the keys the program's screens act on.
 namespace scan {
-constexpr std::uint8_t Esc = 0x01, R = 0x13, O = 0x18, P = 0x19, H = 0x23, N = 0x31, M = 0x32,
-                       Space = 0x39, F1 = 0x3B, Home = 0x47, Up = 0x48, PgUp = 0x49, Left = 0x4B,
+constexpr std::uint8_t Esc = 0x01, R = 0x13, O = 0x18, P = 0x19, G = 0x22, H = 0x23, N = 0x31, M = 0x32,
+                       Slash = 0x35, Space = 0x39, F1 = 0x3B, F3 = 0x3D, Home = 0x47, Up = 0x48, PgUp = 0x49, Left = 0x4B,
                        Right = 0x4D, End = 0x4F, Down = 0x50, PgDn = 0x51;
 }
 

@@ -251,7 +251,7 @@ TEST(KeyLoop, HomeAndHReloadFromTheTop) {
 }
 
 TEST(KeyLoop, KeysOutsideTheTableAreDroppedSilently) {
-  RunResult r = RunOn(kThree, {Key('x'), Enter, F2, Key('q'), CtrlBreak, Ctrl('c'), Up, Esc, Key('y')});
+  RunResult r = RunOn(kThree, {Key('x'), Enter, F2, Key('q'), CtrlBreak, Ctrl('c'), Left, Esc, Key('y')});
   ExpectQuitWithZero(r);
   ASSERT_EQ(r.screens.size(), 9u);
   for (int i = 1; i <= 7; ++i) EXPECT_EQ(r.screens[i].cells, r.screens[0].cells) << "after key " << i;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "labelfile/label_fixture.h"
+#include "labelfile/labelindex.h"
 #include "pc/cp437.h"
 
 namespace {
@@ -138,6 +139,104 @@ TEST_F(PassTest, PassingThenReadingIsReadingEveryLabel) {
     while (!labelfile::AtEndOfLabelFile()) labelfile::ReadNextLabel();
     ASSERT_GT(labelfile::labelBlock.lineCount, 0);
     EXPECT_EQ(labelfile::labelBlock.lines[labelfile::labelBlock.lineCount - 1].str(), c.lastLine);
+  }
+}
+
+// A file of many labels, well past the index's stride, whose settings, comments and character
+// set change along the way.
+std::string ManyLabels(int count) {
+  std::string file;
+  for (int i = 1; i <= count; ++i) {
+    if (i % 37 == 0) file += "@M " + std::to_string(i % 50) + "\r\n";
+    if (i % 53 == 0) file += "@A" + std::string(1, "HWDNB"[i % 5]) + "B\r\n@L " + std::to_string(2 + i % 4) + "\r\n";
+    if (i % 11 == 0) file += ".comment " + std::to_string(i) + "\r\n";
+    file += "Name " + std::to_string(i) + (i > 150 ? " M\xC3\xBCller" : "") + "\r\nLine two\r\nthree\r\nfour\r\n";
+    if (i == 190) file += "not UTF-8 \xFF\r\n";
+    file += "\r\n";
+  }
+  return file + "@M 9\r\n";
+}
+
+// Every label read again from the index, in an order that jumps back and forth across its
+// places, is what stepping there from the top gave: label, settings, comment, label number.
+TEST_F(PassTest, GoingBackToAnyLabelReadsItAsSteppingThere) {
+  std::vector<PassCase> cases(std::begin(kPassCases), std::end(kPassCases));
+  cases.push_back({"many labels", ManyLabels(300), pc::TextCharset::Auto, 300, "four"});
+  for (const PassCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    pc::String name(PutFile("P.LBL", c.bytes));
+    pc::SetTextCharset(c.charset);
+    labelfile::OpenLabelFile(name);
+    std::vector<State> stepped;
+    while (!labelfile::AtEndOfLabelFile()) {
+      std::uint16_t before = labelfile::labelNumber;
+      labelfile::ReadNextLabel();
+      if (labelfile::labelNumber != before) stepped.push_back(Now());
+    }
+    ASSERT_EQ(static_cast<int>(stepped.size()), c.labels);
+    std::vector<std::uint64_t> order;
+    for (std::uint64_t k = stepped.size(); k >= 1; --k) order.push_back(k);
+    for (std::uint64_t k = 1; k <= stepped.size(); k += 29) order.push_back(k);
+    for (std::uint64_t k : order) {
+      SCOPED_TRACE("label " + std::to_string(k));
+      ASSERT_TRUE(labelfile::SeekAfterLabel(k - 1));
+      labelfile::ReadNextLabel();
+      State again = Now();
+      // Only the last label is followed by nothing but commands.
+      again.atEnd = stepped[k - 1].atEnd;
+      ExpectSame(stepped[k - 1], again);
+      EXPECT_EQ(labelfile::LabelsRead(), k);
+    }
+    EXPECT_FALSE(labelfile::SeekAfterLabel(stepped.size() + 1));
+    EXPECT_EQ(labelfile::CountAllLabels(), stepped.size());
+  }
+}
+
+// A margin typed by the user holds for every label gone back to; a file changed on disk is
+// read anew, not from the places kept for its old contents.
+TEST_F(PassTest, GoingBackKeepsATypedMarginAndSeesAChangedFile) {
+  pc::String name(PutFile("P.LBL", ManyLabels(200)));
+  labelfile::labelFileName = name;  // a changed file is opened again by its name
+  labelfile::OpenLabelFile(name);
+  for (int i = 0; i < 150; ++i) labelfile::ReadNextLabel();
+  labelfile::labelSettings.leftMargin = 42;
+  labelfile::labelSettings.marginLocked = true;
+  ASSERT_TRUE(labelfile::SeekAfterLabel(99));
+  labelfile::ReadNextLabel();
+  EXPECT_EQ(labelfile::labelSettings.leftMargin, 42);
+  EXPECT_EQ(labelfile::labelBlock.lines[0].str(), "Name 100");
+  labelfile::labelSettings.marginLocked = false;
+
+  std::string changed = ManyLabels(200);
+  for (std::size_t at = changed.find("Name "); at != std::string::npos; at = changed.find("Name ", at + 1)) {
+    changed.replace(at, 5, "Nick ");
+  }
+  PutFile("P.LBL", changed + "\r\nmore\r\n");
+  ASSERT_TRUE(labelfile::SeekAfterLabel(99));
+  labelfile::ReadNextLabel();
+  EXPECT_EQ(labelfile::labelBlock.lines[0].str(), "Nick 100");
+  EXPECT_EQ(labelfile::labelNumber, 100);
+}
+
+// A search that found nothing puts everything back: the label in hand, where reading goes on,
+// the settings, also when the reader stood at the end of the file.
+TEST_F(PassTest, ASavedReaderComesBackWhole) {
+  pc::String name(PutFile("P.LBL", kFile));
+  for (int steps : {1, 3, 7, 8}) {
+    SCOPED_TRACE(steps);
+    labelfile::OpenLabelFile(name);
+    for (int i = 0; i < steps; ++i) labelfile::ReadNextLabel();
+    State before = Now();
+    labelfile::ReaderState saved = labelfile::SaveReader();
+    labelfile::SeekAfterLabel(0);
+    labelfile::ReadNextLabel();
+    labelfile::RestoreReader(saved);
+    ExpectSame(before, Now());
+    labelfile::ReadNextLabel();
+    State next = Now();
+    labelfile::OpenLabelFile(name);
+    for (int i = 0; i <= steps; ++i) labelfile::ReadNextLabel();
+    ExpectSame(Now(), next);
   }
 }
 
