@@ -20,7 +20,6 @@ constexpr double kGlyphHeight = 10.5;  // the printer's characters, in points
 constexpr double kBaseline = 9.5;      // below the top of a line
 constexpr double kLabelGap = 1.0;      // between neighbouring labels' outlines
 constexpr double kNumberSize = 6;      // of the labels' numbers, in points
-constexpr double kTolerance = 1e-6;
 
 struct Rgb {
   double r, g, b;
@@ -66,7 +65,7 @@ class PageDrawer {
   double X(double x) const { return kGutterPoints + x; }
   double Y(int line) const { return kGutterPoints + (line - page_.first) * kLinePoints; }
   double Edge() const { return X(width_); }
-  bool Overflowing(const Line& line) const { return line.end > width_ + kTolerance; }
+  bool Overflowing(const Line& line) const { return RunsPast(line.end, width_); }
 
   // The outlines of the page's labels as one path, filled and edged at once, and their
   // numbers beside them in one run of glyphs.

@@ -59,7 +59,8 @@ constexpr std::size_t kMarkBytesKept = 16;
 
 // How far the carriage goes: characters and marks past it are counted in the line's end
 // but not kept, so a stream without line feeds takes no more memory than a line of paper.
-constexpr double kCarriagePoints = 16 * kPointsPerInch;
+// Past the widest margin (255 columns of pica, 25.5 inches) and the widest drawing.
+constexpr double kCarriagePoints = 32 * kPointsPerInch;
 
 // One line of the stream, as its line feed ends it.
 struct Line {

@@ -4,12 +4,6 @@
 
 namespace preview {
 
-namespace {
-
-constexpr double kTolerance = 1e-6;
-
-}  // namespace
-
 // The copy of the last label ends where the next begins: more lines than its stock put
 // every label after it out of step.
 void PageAssembler::EndCopy(int nextLine) {
@@ -39,7 +33,7 @@ void PageAssembler::TakeLine(Line&& line) {
   LabelLine where = anyLabel_ ? LabelLine{current_.number, line.number - current_.firstLine + 1}
                               : LabelLine{0, line.number + 1};
   for (const Mark& mark : line.marks) findings_.UnknownCode(mark, where);
-  if (line.end > width_ + kTolerance) findings_.PastTheEdge(where, line.end);
+  if (RunsPast(line.end, width_)) findings_.PastTheEdge(where, line.end);
   linesTaken_ = line.number + 1;
   if (!line.runs.empty() || !line.marks.empty()) lines_.push_back(std::move(line));
   Flush();

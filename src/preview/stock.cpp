@@ -113,11 +113,13 @@ LabelLine Locate(const std::vector<LabelOutline>& labels, int streamLine) {
   return {label.number, streamLine - label.firstLine + 1};
 }
 
+bool RunsPast(double end, double width) { return end > width + kTolerance; }
+
 std::vector<Overflow> FindOverflows(const PageModel& model, const std::vector<LabelOutline>& labels,
                                     double width) {
   std::vector<Overflow> found;
   for (const GlyphRun& run : model.runs) {
-    if (run.End() <= width + kTolerance) continue;
+    if (!RunsPast(run.End(), width)) continue;
     if (!found.empty() && found.back().streamLine == run.line) {
       found.back().end = std::max(found.back().end, run.End());
       continue;

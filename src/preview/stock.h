@@ -85,6 +85,9 @@ struct LabelLine {
 };
 LabelLine Locate(const std::vector<LabelOutline>& labels, int streamLine);
 
+// Characters that end at `end` points run past a label `width` points wide (rounding aside).
+bool RunsPast(double end, double width);
+
 // Lines whose characters end past `width` points, one entry per line, in stream order.
 struct Overflow {
   int streamLine = 0;
