@@ -202,8 +202,9 @@ class DrawingFile::Impl {
       : path_(path), width_(width), onlyPage_(onlyPage), format_(FormatOf(path)) {}
   ~Impl() { Close(); }
 
+  // The fonts wait for the first page: a label file's error ends the program before it.
   bool Start(std::string& error) {
-    if (!fonts_.Load(error) || !first_.Open(path_, error)) return false;
+    if (!first_.Open(path_, error)) return false;
     if (format_ == Format::Pdf) {
       pdf_ = cairo_pdf_surface_create_for_stream(WriteToFile, &first_, PageWidth(), 2 * kGutterPoints);
       cairo_pdf_surface_set_metadata(pdf_, CAIRO_PDF_METADATA_TITLE, kDrawingTitle);
@@ -217,6 +218,7 @@ class DrawingFile::Impl {
   long Take(const Page& page) {
     pages_ = page.number;
     if (!error_.empty() || (onlyPage_ > 0 && page.number != onlyPage_)) return -1;
+    if (!fontsLoaded_ && !(fontsLoaded_ = fonts_.Load(error_))) return -1;
     if (format_ == Format::Pdf) DrawPdfPage(page);
     else DrawPngPage(page);
     return static_cast<long>(page.labels.size());
@@ -307,6 +309,7 @@ class DrawingFile::Impl {
   int onlyPage_;
   Format format_;
   PrinterFonts fonts_;
+  bool fontsLoaded_ = false;
   OutputFile first_;
   cairo_surface_t* pdf_ = nullptr;
   cairo_t* cr_ = nullptr;

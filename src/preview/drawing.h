@@ -29,7 +29,7 @@ class DrawingFile final : public PageSink {
   // `width` of the stock in points; `onlyPage` > 0 draws that page alone.
   DrawingFile(const std::string& path, double width, int onlyPage);
   ~DrawingFile();
-  // Loads the fonts and opens the file; false with the reason.
+  // Opens the file; false with the reason (the fonts are loaded for the first page).
   bool Start(std::string& error);
   void TakePage(Page&& page) override;
   // Finishes the drawing and puts it in place; false with the reason. `written` names what
