@@ -9,7 +9,7 @@
 
 #include "cli/printcommand.h"
 #include "cli/session.h"
-#include "host/open_files.h"
+#include "host/os/open_files.h"
 #include "labelfile/commands.h"
 #include "labelfile/reader.h"
 #include "pc/dos.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "host/write_all.h"
+#include "host/os/write_all.h"
 
 namespace cli {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "app/keyloop.h"
-#include "host/drive.h"
+#include "host/drive/drive.h"
 #include "labelfile/reader.h"
 #include "pc/host.h"
 #include "pc/machine.h"

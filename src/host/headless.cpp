@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/clock.h"
-#include "host/drive.h"
-#include "host/printer.h"
-#include "host/looks.h"
-#include "host/write_all.h"
+#include "host/drive/drive.h"
+#include "host/os/clock.h"
+#include "host/os/write_all.h"
+#include "host/printers/printer.h"
+#include "host/terminal/looks.h"
 #include "pc/exitcodes.h"
 #include "pc/machine.h"
 #include "pc/runtime.h"

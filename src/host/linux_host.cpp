@@ -11,10 +11,10 @@
 #include <ctime>
 #include <vector>
 
-#include "host/clock.h"
-#include "host/drive.h"
-#include "host/printer.h"
-#include "host/signals.h"
+#include "host/drive/drive.h"
+#include "host/os/clock.h"
+#include "host/printers/printer.h"
+#include "host/terminal/signals.h"
 #include "pc/exitcodes.h"
 #include "pc/runtime.h"
 
@@ -82,7 +82,10 @@ void LinuxHost::Present() {
   screen_->Draw(pc::Display(), false);
 }
 
-void LinuxHost::Bell() { screen_->Bell(); }
+void LinuxHost::Bell() {
+  lastPresentMs_ = MonotonicMilliseconds();
+  screen_->Bell(pc::Display());
+}
 
 // ---- Input.
 

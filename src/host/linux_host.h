@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "host/curses_screen.h"
-#include "host/key_reader.h"
+#include "host/terminal/curses_screen.h"
+#include "host/terminal/key_reader.h"
 #include "pc/dos.h"
 #include "pc/host.h"
 #include "pc/machine.h"

@@ -8,8 +8,9 @@
 # its start until the last Space has brought " END OF LABEL FILE "; against awk started on the
 # same terminal, until it has ended. Both timed from their start the same way, in pairs.
 #   tests/bench/label_step.sh         (BUILD=build, SIZE_MB=100, WIDTH=20, RUNS=7)
-# WIDTH is the length of each label line; the file is in DOS form (CR LF), so awk splits its
-# records at an empty line with or without its CR.
+# WIDTH is the length of each label line. The file is in DOS form (CR LF), and its labels are
+# counted the fastest correct way: mawk with the record separator the file has ("\r\n\r\n",
+# a plain string, not a regular expression, which mawk reads about five times slower).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD:-$root/build}
@@ -32,8 +33,8 @@ trap 'rm -rf "$work"' EXIT
 file=$work/STEP.LBL
 "$root/tests/bench/make_label_file.sh" "$file" "$size_mb" "$width"
 
-count_program='BEGIN { RS = "\r?\n\r?\n" } END { print NR }'
-count_labels() { awk "$count_program" "$1"; }
+count_program='BEGIN { RS = "\r\n\r\n" } END { print NR }'
+count_labels() { mawk "$count_program" "$1"; }
 cat "$file" > /dev/null  # both sides read from the page cache
 labels=$(count_labels "$file")
 stepped=$("$bench" "$file")
@@ -74,7 +75,7 @@ awk -v n="$runs" '
 timer=$root/tests/bench/pty_time.py
 source "$root/tests/bench/pairs.sh"
 for _ in $(seq "$runs"); do
-  a=$(python3 "$timer" --cwd "$work" eof -- awk "$count_program" STEP.LBL)
+  a=$(python3 "$timer" --cwd "$work" eof -- mawk "$count_program" STEP.LBL)
   s=$(python3 "$timer" --cwd "$work" wait:-exit "repeat:$labels: " "wait:END OF LABEL FILE" -- \
     "$stikr" STEP.LBL)
   echo "$a $s"

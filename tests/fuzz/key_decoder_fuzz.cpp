@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "host/keydecode.h"
+#include "host/terminal/keydecode.h"
 
 namespace {
 

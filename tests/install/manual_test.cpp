@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/config.h"
-#include "host/printer.h"
+#include "host/printers/printer.h"
+#include "host/settings/config.h"
 #include "labelfile/commands.h"
 #include "pc/runtime.h"
 #include "support/harness.h"

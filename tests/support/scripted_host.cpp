@@ -6,9 +6,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "host/charset.h"
-#include "host/drive.h"
-#include "host/printer.h"
+#include "host/drive/drive.h"
+#include "host/printers/printer.h"
+#include "host/settings/charset.h"
+#include "host/settings/config.h"
 #include "pc/state.h"
 
 namespace stikrtest {

@@ -1,0 +1,43 @@
+// The printer ports LPT1..LPT3 over host targets: a device, a file, "|command", a CUPS
+// queue ("cups:QUEUE") or a network printer's raw port ("socket://HOST[:PORT]").
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "host/printers/while_blocked.h"
+#include "pc/dos.h"
+
+namespace host {
+
+// port 1..3; target as PrinterTargetFor returns it.
+std::unique_ptr<pc::PrinterDevice> MakePrinterPort(int port, std::string target,
+                                                   WhileBlocked whileBlocked = {});
+
+// The target of LPTn: STIKR_LPTn when set, else LPTn in the configuration file, else
+// /dev/usb/lp(n-1) when it exists, else /dev/lp(n-1) (see port_targets.h). A target of only
+// blanks, and a file the program has open for reading (the label file itself), are never
+// written: they read as not ready.
+std::string PrinterTargetFor(int port);
+
+// BIOS status byte from the parallel port driver's status register (LPGETSTATUS).
+std::uint8_t ParallelStatusToBios(std::uint8_t status);
+// BIOS status byte from the USB printer class's port status.
+std::uint8_t UsbStatusToBios(std::uint8_t status);
+
+enum class PrinterDriver { None, Parallel, Usb };
+
+// What asking a device target gave: the errno of opening it (0 when it opened) and, for a
+// printer driver, the errno of LPGETSTATUS (0 when it answered) with its answer.
+struct DeviceProbe {
+  int openError = 0;
+  PrinterDriver driver = PrinterDriver::None;
+  int statusError = 0;
+  std::uint8_t driverStatus = 0;
+};
+// The BIOS status byte of a device target from what asking it gave.
+std::uint8_t DeviceStatusToBios(const DeviceProbe& probe);
+
+}  // namespace host

@@ -1,0 +1,74 @@
+#include "host/terminal/cp437.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cwchar>
+#include <cwctype>
+#include <set>
+
+namespace {
+
+bool IsControlCodePoint(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp < 0xA0); }
+
+TEST(Cp437, NoByteIsDrawnAsAControlCharacter) {
+  for (int b = 0; b < 256; ++b) {
+    char32_t cp = host::Cp437Glyph(static_cast<std::uint8_t>(b));
+    EXPECT_FALSE(IsControlCodePoint(cp)) << "byte " << b;
+    EXPECT_FALSE(cp >= 0xD800 && cp <= 0xDFFF) << "byte " << b;
+    EXPECT_LE(cp, 0xFFFFu) << "byte " << b;
+  }
+}
+
+TEST(Cp437, GlyphsAreDistinctExceptTheTwoBlanks) {
+  // 00h and 20h are both blanks; every other byte has a glyph of its own, so no two bytes of
+  // a label file look alike on the screen.
+  std::set<char32_t> seen;
+  for (int b = 1; b < 256; ++b) seen.insert(host::Cp437Glyph(static_cast<std::uint8_t>(b)));
+  EXPECT_EQ(seen.size(), 255u);
+  EXPECT_EQ(host::Cp437Glyph(0x00), U' ');
+}
+
+TEST(Cp437, KnownGlyphs) {
+  struct Known {
+    std::uint8_t byte;
+    char32_t glyph;
+  };
+  const Known known[] = {
+      {0x01, U'\u263A'}, {0x02, U'\u263B'}, {0x07, U'\u2022'}, {0x0A, U'\u25D9'},
+      {0x0D, U'\u266A'}, {0x1A, U'\u2192'}, {0x1B, U'\u2190'}, {0x19, U'\u2193'},
+      {0x18, U'\u2191'}, {0x1F, U'\u25BC'}, {0x41, U'A'},      {0x7E, U'~'},
+      {0x7F, U'\u2302'}, {0x80, U'\u00C7'}, {0x81, U'\u00FC'}, {0x9C, U'\u00A3'},
+      {0xB0, U'\u2591'}, {0xB3, U'\u2502'}, {0xBA, U'\u2551'}, {0xC4, U'\u2500'},
+      {0xC9, U'\u2554'}, {0xCD, U'\u2550'}, {0xDA, U'\u250C'}, {0xDB, U'\u2588'},
+      {0xE1, U'\u00DF'}, {0xE3, U'\u03C0'}, {0xF9, U'\u2219'}, {0xFA, U'\u00B7'},
+      {0xFE, U'\u25A0'}, {0xFF, U'\u00A0'},
+  };
+  for (const Known& k : known) {
+    EXPECT_EQ(host::Cp437Glyph(k.byte), k.glyph) << "byte " << int(k.byte);
+  }
+}
+
+TEST(Cp437, EveryGlyphTakesOneCellInAUtf8Locale) {
+  if (!std::setlocale(LC_CTYPE, "C.UTF-8")) GTEST_SKIP() << "no C.UTF-8 locale";
+  for (int b = 0; b < 256; ++b) {
+    auto wc = static_cast<wchar_t>(host::Cp437Glyph(static_cast<std::uint8_t>(b)));
+    EXPECT_TRUE(std::iswprint(static_cast<wint_t>(wc))) << "byte " << b;
+    EXPECT_EQ(wcwidth(wc), 1) << "byte " << b;
+  }
+  std::setlocale(LC_CTYPE, "C");
+}
+
+TEST(Cp437, TypedCharactersFindTheirByteInTheUpperHalf) {
+  for (int b = 0x80; b < 256; ++b) {
+    std::uint8_t back = 0;
+    ASSERT_TRUE(host::Cp437FromUnicode(host::Cp437Glyph(static_cast<std::uint8_t>(b)), back));
+    EXPECT_EQ(back, b);
+  }
+  std::uint8_t byte = 0;
+  EXPECT_FALSE(host::Cp437FromUnicode(U'\u20AC', byte));  // euro: not in the code page
+  EXPECT_FALSE(host::Cp437FromUnicode(U'\u263A', byte));  // control-range glyphs are not typed
+  EXPECT_FALSE(host::Cp437FromUnicode(U'A', byte));       // ASCII comes as bytes
+}
+
+}  // namespace
