@@ -10,12 +10,13 @@ set -euo pipefail
 # program does while it waits; libcups2-dev builds the CUPS printer targets, whose tests run a
 # scheduler of their own (cups-daemon, cups-client); cairo, fontconfig, libpng and the DejaVu
 # fonts draw the preview, whose tests read the PDFs back with pdftotext (poppler-utils) and
-# whose bench sets it against enscript and ghostscript's ps2pdf.
+# whose bench sets it against enscript and ghostscript's ps2pdf; mawk is the benches'
+# baseline for counting and searching a label file.
 packages=(
   build-essential cmake pkg-config libncurses-dev libcups2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   tmux groff-base man-db locales strace cups-daemon cups-client
-  libcairo2-dev libpng-dev fontconfig fonts-dejavu-core poppler-utils enscript ghostscript
+  libcairo2-dev libpng-dev fontconfig fonts-dejavu-core poppler-utils enscript ghostscript mawk
 )
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }

@@ -73,10 +73,15 @@ bool Ready(pc::PrinterDevice& printer) {
   return pc::PrinterStatusReady(printer.Status());
 }
 
+// The open label file's version figure (0 for all where the drive cannot tell, so that only
+// a count that falls short shows a change then).
+std::uint64_t LabelFileVersion() { return pc::TextFileVersion(labelfile::labelFile); }
+
 // The first reading: every command of the file is carried out once (a bad one ends the
-// program here), and the labels are counted.
-std::uint32_t CountLabels(const pc::String& fileName) {
+// program here), and the labels are counted. `version` is the file's as the reading began.
+std::uint32_t CountLabels(const pc::String& fileName, std::uint64_t& version) {
   labelfile::OpenLabelFile(fileName);
+  version = LabelFileVersion();
   std::uint32_t count = 0;
   while (!labelfile::AtEndOfLabelFile()) {
     if (labelfile::PassNextLabel()) ++count;
@@ -86,28 +91,31 @@ std::uint32_t CountLabels(const pc::String& fileName) {
 }
 
 // The second reading: the chosen labels, each with its copies, up to the last one chosen.
-bool PrintChosen(const BatchJob& job, BufferedPrinter& out, BatchProgress& progress, BatchObserver* observer) {
+// The file must be the one counted, as it was: another file, one that changed since, or
+// one that has lost labels ends the run as Changed.
+BatchOutcome PrintChosen(const BatchJob& job, std::uint64_t counted, BufferedPrinter& out,
+                         BatchProgress& progress, BatchObserver* observer) {
   std::uint32_t last = job.labels.LastOf(progress.labelsInFile);
   labelfile::OpenLabelFile(job.fileName);
-  // The file was counted a moment ago; should it have lost labels since, the run ends there.
+  if (LabelFileVersion() != counted) return BatchOutcome::Changed;
   for (std::uint32_t number = 1; number <= last; ++number) {
     if (!job.labels.Contains(number)) {
-      if (!labelfile::PassNextLabel()) break;
+      if (!labelfile::PassNextLabel()) return BatchOutcome::Changed;
       continue;
     }
-    if (!StepToNextLabel()) break;
+    if (!StepToNextLabel()) return BatchOutcome::Changed;
     progress.label = number;
     progress.copiesOfLabel = 0;
     for (std::uint16_t copy = 0; copy < job.copies; ++copy) {
       progress.bytesSent = out.Sent();
-      if (observer != nullptr && !observer->Continue(progress)) return false;
+      if (observer != nullptr && !observer->Continue(progress)) return BatchOutcome::Stopped;
       SendCopy(out);
       ++progress.copiesOfLabel;
       ++progress.copiesDone;
     }
     ++progress.labelsDone;
   }
-  return true;
+  return LabelFileVersion() == counted ? BatchOutcome::Printed : BatchOutcome::Changed;
 }
 
 }  // namespace
@@ -123,7 +131,8 @@ BatchResult RunBatch(const BatchJob& job, pc::PrinterDevice& printer, BatchObser
   labelfile::SetLabelReadHook(nullptr);
   BatchResult result;
   BatchProgress& progress = result.progress;
-  progress.labelsInFile = CountLabels(job.fileName);
+  std::uint64_t counted = 0;
+  progress.labelsInFile = CountLabels(job.fileName, counted);
   if (job.labels.HighestNamed() > progress.labelsInFile || progress.labelsInFile == 0) {
     result.outcome = BatchOutcome::PastTheEnd;
     return result;
@@ -136,14 +145,11 @@ BatchResult RunBatch(const BatchJob& job, pc::PrinterDevice& printer, BatchObser
   }
   if (observer != nullptr) observer->Starting(progress);
   BufferedPrinter out(printer);
-  bool whole = PrintChosen(job, out, progress, observer);
+  result.outcome = PrintChosen(job, counted, out, progress, observer);
   out.Finish();
   labelfile::CloseLabelFile();
-  if (!whole) {
-    // Stopped before a copy of this label: it is the one to go on with.
-    result.outcome = BatchOutcome::Stopped;
-    result.nextLabel = progress.label;
-  }
+  // Stopped before a copy of this label: it is the one to go on with.
+  if (result.outcome == BatchOutcome::Stopped) result.nextLabel = progress.label;
   return result;
 }
 

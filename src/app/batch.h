@@ -56,6 +56,7 @@ enum class BatchOutcome {
   Stopped,     // the observer stopped it
   PastTheEnd,  // the list names a label the file does not have; nothing was sent
   NotReady,    // the printer is not ready; nothing was sent
+  Changed,     // the second reading found fewer labels or a changed file; what it sent stays
 };
 
 struct BatchResult {

@@ -58,10 +58,9 @@ bool ParseLabelNumber(const pc::String& entry, std::uint64_t& number) {
 // Reads on label by label, shown nowhere, until one holds the text or `last` labels are read;
 // true when the label in hand holds it.
 bool ReadOnToText(const pc::String& text, std::uint64_t last) {
+  const TextSought wanted(text);
   while (labelfile::LabelsRead() < last && !labelfile::AtEndOfLabelFile()) {
-    std::uint64_t before = labelfile::LabelsRead();
-    labelfile::ReadNextLabel();
-    if (labelfile::LabelsRead() != before && LabelContains(text)) return true;
+    if (labelfile::LookThroughNextLabel(wanted) == labelfile::LookOutcome::Found) return true;
   }
   return false;
 }

@@ -4,33 +4,69 @@
 
 #include "app/batch.h"
 #include "labelfile/reader.h"
-#include "labelfile/text.h"
+#include "pc/ascii.h"
+#include "pc/fastscan.h"
 
 namespace app {
 
+namespace {
+
+// Each byte folded as the code page's case has it, worked out once.
+const pc::fastscan::FoldTable& Fold() {
+  static const pc::fastscan::FoldTable fold = [] {
+    pc::fastscan::FoldTable table{};
+    for (std::size_t byte = 0; byte < table.size(); ++byte) table[byte] = pc::UpperAscii(static_cast<std::uint8_t>(byte));
+    return table;
+  }();
+  return fold;
+}
+
+}  // namespace
+
+TextSought::TextSought(const pc::String& text) {
+  for (std::uint8_t c : text) needle_ += Fold()[c];
+  if (!needle_.empty()) forms_ = pc::fastscan::FormsOf(needle_[0], Fold());
+}
+
+bool TextSought::Holds(const std::uint8_t* text, std::size_t size) const {
+  const std::uint8_t* end = text + size;
+  return needle_.empty() ||
+         pc::fastscan::FindFolded(text, end, needle_.data(), needle_.size(), Fold(), forms_) != end;
+}
+
 bool LabelContains(const pc::String& text) {
+  const TextSought wanted(text);
   const labelfile::LabelBlock& block = labelfile::labelBlock;
-  const pc::String wanted = labelfile::UpperCase(text);
   std::size_t count = std::min<std::size_t>(block.lineCount, block.lines.size());
   for (std::size_t i = 0; i < count; ++i) {
     const auto& line = block.lines[i];
     // A "-" line prints as an empty line.
     if (line == "-") continue;
-    if (labelfile::UpperCase(line).find(wanted.view()) != pc::String::npos) return true;
+    if (wanted.Holds(line.data(), line.size())) return true;
   }
   return false;
 }
 
 bool SeekStartLabel(const StartLabel& target, std::uint32_t& labelsRead) {
   labelsRead = 0;
+  if (target.number == 0) {
+    // Each label is passed over with a look at its printed lines, until one holds the text.
+    const TextSought wanted(target.text);
+    while (!labelfile::AtEndOfLabelFile()) {
+      labelfile::LookOutcome seen = labelfile::LookThroughNextLabel(wanted);
+      if (seen == labelfile::LookOutcome::NoLabel) continue;
+      ++labelsRead;
+      if (seen == labelfile::LookOutcome::Found) return true;
+    }
+    return false;
+  }
   // The labels before the one wanted by number are passed without being kept.
-  while (target.number != 0 && labelsRead + 1 < target.number && !labelfile::AtEndOfLabelFile()) {
+  while (labelsRead + 1 < target.number && !labelfile::AtEndOfLabelFile()) {
     if (labelfile::PassNextLabel()) ++labelsRead;
   }
   while (!labelfile::AtEndOfLabelFile()) {
     if (!StepToNextLabel()) continue;
-    ++labelsRead;
-    if (target.number != 0 ? labelsRead == target.number : LabelContains(target.text)) return true;
+    if (++labelsRead == target.number) return true;
   }
   return false;
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "labelfile/reader.h"
+#include "pc/fastscan.h"
 #include "pc/shortstring.h"
 
 namespace app {
@@ -12,6 +14,18 @@ namespace app {
 struct StartLabel {
   std::uint32_t number = 0;  // the label of this number (1 the first), when not 0
   pc::String text;           // else the first label with a printed line containing it, any case
+};
+
+// A text sought in the printed lines of labels, letters in either case: folded once, and
+// looked for in each line where it lies.
+class TextSought final : public labelfile::LineLook {
+ public:
+  explicit TextSought(const pc::String& text);
+  bool Holds(const std::uint8_t* text, std::size_t size) const override;
+
+ private:
+  pc::String needle_;
+  pc::fastscan::FirstForms forms_;
 };
 
 // Reads on from the start of the open label file up to the chosen label; true when it is

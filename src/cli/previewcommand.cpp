@@ -144,6 +144,8 @@ int DrawPrintRun(const app::BatchJob& job, const Options& options) {
   DrawingPrinter device(printer, drawing.Pages(), copies);
   app::BatchResult result = app::RunBatch(job, device, &notes);
   if (result.outcome == app::BatchOutcome::PastTheEnd) return ReportNoSuchLabel(options, result);
+  // The pages drawn so far are given up with the unnamed file.
+  if (result.outcome == app::BatchOutcome::Changed) return ReportChangedFile(options, result, "");
   device.Finish();
   printer.Finish();
   return drawing.Finish(printer.LinesEnded());

@@ -91,6 +91,17 @@ int ReportNoSuchLabel(const Options& options, const app::BatchResult& result) {
                                 "; there is no label " + std::to_string(options.labels.HighestNamed()));
 }
 
+int ReportChangedFile(const Options& options, const app::BatchResult& result, const std::string& target) {
+  const app::BatchProgress& p = result.progress;
+  std::string what = target.empty() ? std::string("nothing was drawn")
+                                    : "printed " + Counted(p.labelsDone, "label", "labels") + " of " +
+                                          std::to_string(p.labelsChosen) + ", " +
+                                          Counted(p.copiesDone, "copy", "copies") + ", " + target;
+  return Fail(pc::exitcode::kLabelFileChanged, "stikr: " + options.files[0] + " changed while it was read (" +
+                                                   Counted(p.labelsInFile, "label was", "labels were") +
+                                                   " counted): " + what);
+}
+
 std::string Summary(const app::BatchResult& result, const std::string& target, int stopSignal) {
   const app::BatchProgress& p = result.progress;
   std::string printed = Counted(p.labelsDone, "label", "labels") + ", " + Counted(p.copiesDone, "copy", "copies") +
@@ -122,6 +133,7 @@ int RunPrintCommand(const Options& options) {
   switch (result.outcome) {
     case app::BatchOutcome::PastTheEnd: return ReportNoSuchLabel(options, result);
     case app::BatchOutcome::NotReady: return NotReady(options);
+    case app::BatchOutcome::Changed: return ReportChangedFile(options, result, TargetName(options));
     case app::BatchOutcome::Printed:
     case app::BatchOutcome::Stopped: break;
   }

@@ -2,18 +2,18 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 
 #include "pc/cp437.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "pc/fastscan.h"
+#include "pc/utf8fast.h"
 
 namespace labelfile {
 
 namespace {
+
+using pc::fastscan::FindLineStop;
+using pc::fastscan::PieceSeen;
 
 constexpr std::uint8_t kCarriageReturn = 0x0D;
 constexpr std::uint8_t kLineFeed = 0x0A;
@@ -22,73 +22,8 @@ constexpr std::uint8_t kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
 // A UTF-8 character takes at most four bytes.
 constexpr std::size_t kMaxLineBytes = 4 * MaxLineLength;
 
-using Reading = LinesMark;
-Reading reading;
-
-bool IsLineStop(std::uint8_t c) { return c == kCarriageReturn || c == kLineFeed || c == kEndOfFile; }
-
-// Marks every zero byte of x with its high bit; exact for the lowest zero byte.
-constexpr std::uint64_t ZeroBytes(std::uint64_t x) {
-  return (x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL;
-}
-
-// What a scan over a piece of a line saw.
-struct PieceSeen {
-  bool high = false;  // a byte of 80h or above
-  bool bang = false;  // a "!", with which every embedded command begins
-};
-
-// The first CR, LF or 1Ah in [from, to), or `to`, noting what comes before it. Sixteen or
-// eight bytes at a time: label files are mostly long runs of ordinary text, in short lines.
-[[gnu::always_inline]] inline const std::uint8_t* FindLineStop(const std::uint8_t* from, const std::uint8_t* to,
-                                                                PieceSeen& seen) {
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8(static_cast<char>(kCarriageReturn));
-  const __m128i lf = _mm_set1_epi8(static_cast<char>(kLineFeed));
-  const __m128i eof = _mm_set1_epi8(static_cast<char>(kEndOfFile));
-  const __m128i bang = _mm_set1_epi8('!');
-  while (to - from >= 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, eof));
-    auto stops = static_cast<unsigned>(_mm_movemask_epi8(hit));
-    auto highs = static_cast<unsigned>(_mm_movemask_epi8(v));
-    auto bangs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, bang)));
-    if (stops != 0) {
-      unsigned before = (stops & -stops) - 1;  // the bytes before the stop
-      seen.high |= (highs & before) != 0;
-      seen.bang |= (bangs & before) != 0;
-      return from + std::countr_zero(stops);
-    }
-    seen.high |= highs != 0;
-    seen.bang |= bangs != 0;
-    from += 16;
-  }
-#endif
-  if constexpr (std::endian::native == std::endian::little) {
-    while (to - from >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, from, 8);
-      std::uint64_t hits = ZeroBytes(word ^ 0x0D0D0D0D0D0D0D0DULL) | ZeroBytes(word ^ 0x0A0A0A0A0A0A0A0AULL) |
-                           ZeroBytes(word ^ 0x1A1A1A1A1A1A1A1AULL);
-      std::uint64_t highs = word & 0x8080808080808080ULL;
-      std::uint64_t bangs = ZeroBytes(word ^ 0x2121212121212121ULL);
-      if (hits != 0) {
-        std::uint64_t before = (std::uint64_t{1} << (std::countr_zero(hits) & ~7)) - 1;
-        seen.high |= (highs & before) != 0;
-        seen.bang |= (bangs & before) != 0;  // at worst too often: the line is then looked at
-        return from + std::countr_zero(hits) / 8;
-      }
-      seen.high |= highs != 0;
-      seen.bang |= bangs != 0;
-      from += 8;
-    }
-  }
-  for (; from < to && !IsLineStop(*from); ++from) {
-    seen.high |= *from >= 0x80;
-    seen.bang |= *from == '!';
-  }
-  return from;
-}
+// How the rest of the open file is read.
+LinesMark reading;
 
 // Whether the next byte is `c`, loading the buffer only when it is used up.
 bool NextByteIs(pc::TextFile& file, std::uint8_t c) {
@@ -192,7 +127,7 @@ LineStart ReadDecodedLine(pc::TextFile& file, Line& line) {
 
 }  // namespace
 
-void StartLines() { reading = Reading{pc::GetTextCharset(), true}; }
+void StartLines() { reading = LinesMark{pc::GetTextCharset(), true}; }
 
 LinesMark MarkLines() { return reading; }
 
@@ -211,8 +146,19 @@ LineStart ReadLine(Line& line) {
   const std::uint8_t* stop = FindLineStop(start, start + available, seen);
   if (stop != start + available && (!seen.high || reading.charset == pc::TextCharset::Cp437)) {
     line.assign(start, static_cast<std::size_t>(stop - start));
+    // Passing the line end may load the next block over the line's bytes.
+    std::uint8_t first = stop != start ? *start : std::uint8_t{0};
     PassLineEnd(file, stop);
-    return {stop != start ? *start : std::uint8_t{0}, seen.bang};
+    return {first, seen.bang};
+  }
+  if (stop != start + available && reading.charset != pc::TextCharset::Cp437) {
+    // A UTF-8 line whole in the buffer is decoded once, where it lies.
+    bool bang = seen.bang;
+    if (pc::AppendUtf8Fast(line, start, stop, MaxLineLength, bang)) {
+      std::uint8_t first = *start;
+      PassLineEnd(file, stop);
+      return {first, bang};
+    }
   }
   if (reading.charset == pc::TextCharset::Cp437) {
     bool bang = false;
@@ -224,7 +170,33 @@ LineStart ReadLine(Line& line) {
     });
     return {static_cast<std::uint8_t>(first < 0 ? 0 : first), bang};
   }
+  line.clear();
   return ReadDecodedLine(file, line);
+}
+
+LineStart LookAtLine(Line& line, const std::uint8_t*& text, std::size_t& size) {
+  pc::TextFile& file = labelFile;
+  if (file.open) {
+    if (reading.atStart) TakeByteOrderMark(file);
+    std::size_t available = file.position < file.filled ? file.filled - file.position : pc::FillTextBuffer(file);
+    const std::uint8_t* start = file.buffer.data() + file.position;
+    PieceSeen seen;
+    // The end must not be the buffer's last byte: passing a CR there loads the next bytes
+    // over the line.
+    const std::uint8_t* last = available < 2 ? start : start + available - 1;
+    const std::uint8_t* stop = FindLineStop(start, last, seen);
+    if (stop != last && !seen.bang && (!seen.high || reading.charset == pc::TextCharset::Cp437)) {
+      text = start;
+      size = std::min<std::size_t>(static_cast<std::size_t>(stop - start), MaxLineLength);
+      std::uint8_t first = stop != start ? *start : std::uint8_t{0};
+      PassLineEnd(file, stop);
+      return {first, false};
+    }
+  }
+  LineStart start = ReadLine(line);
+  text = line.data();
+  size = line.size();
+  return start;
 }
 
 int PassLine(Line* command) {
@@ -244,7 +216,8 @@ int PassLine(Line* command) {
   // Most lines end within the buffer and change nothing: one scan passes them.
   PieceSeen seen;
   const std::uint8_t* stop = FindLineStop(start, start + available, seen);
-  if (stop != start + available && !(look && seen.high)) {
+  if (stop != start + available) {
+    if (look && seen.high && !pc::WellFormedUtf8(start, stop)) reading.charset = pc::TextCharset::Cp437;
     PassLineEnd(file, stop);
     return stop == start ? -1 : first;
   }

@@ -6,13 +6,8 @@
 // chosen setting (pc::GetTextCharset) can also take every file byte for byte or as UTF-8.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "labelfile/reader.h"
 #include "pc/cp437.h"
@@ -52,20 +47,9 @@ LineStart ReadLine(Line& line);
 // when one is given. Returns the line's first byte as the file has it, or -1 for an empty line.
 int PassLine(Line* command);
 
-// The first `c` in [from, to), or `to`. Inline, sixteen bytes at a time: it looks at every
-// line read, and lines are short.
-inline const std::uint8_t* FindByte(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t c) {
-#if defined(__SSE2__)
-  const __m128i wanted = _mm_set1_epi8(static_cast<char>(c));
-  for (; to - from >= 16; from += 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    if (auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted)))) {
-      return from + std::countr_zero(hits);
-    }
-  }
-#endif
-  while (from < to && *from != c) ++from;
-  return from;
-}
+// Reads the next line to look at it, as ReadLine reads it: `text` and `size` are its first
+// MaxLineLength characters. A line that is its own bytes and holds no "!" is looked at where
+// it lies in the buffer, without a copy; any other is read into `line` first.
+LineStart LookAtLine(Line& line, const std::uint8_t*& text, std::size_t& size);
 
 }  // namespace labelfile

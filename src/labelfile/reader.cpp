@@ -6,6 +6,7 @@
 #include "labelfile/lines.h"
 #include "labelfile/text.h"
 #include "pc/dos.h"
+#include "pc/fastscan.h"
 #include "pc/state.h"
 #include "reports/fatal.h"
 
@@ -42,7 +43,7 @@ struct ReadState {
 bool HasEmbeddedCommand(const Line& line) {
   const std::uint8_t* p = line.begin();
   const std::uint8_t* end = line.end();
-  while ((p = FindByte(p, end, '!')) != end) {
+  while ((p = pc::fastscan::FindByte(p, end, '!')) != end) {
     if (++p != end && *p == '@') return true;
   }
   return false;
@@ -55,10 +56,11 @@ void SkipRestOfBlock() {
 }
 
 // Commands after the last label change no label: the label on screen keeps the settings its
-// header shows, and a print run prints it with them. So the settings are kept aside before a
-// command that comes ahead of the read's first printable line.
+// header shows, and a print run prints it with them. So the settings are kept aside before the
+// read's first command (all of its commands come ahead of its first printable line when it
+// finds no label; a read begun again must begin with them too).
 void RunCommand(const Line& line, ReadState& state) {
-  if (!state.printableFound && !state.settingsSaved) {
+  if (!state.settingsSaved) {
     state.before = labelSettings;
     state.settingsSaved = true;
   }
@@ -131,6 +133,43 @@ void PassBlock(Line& line, ReadState& state) {
   }
 }
 
+// A printed line of a block looked through; the line is where LookAtLine left it.
+bool LineHolds(const LineLook& look, const std::uint8_t* text, std::size_t size, Line& line, LineStart start,
+               std::uint8_t position) {
+  if (size == 1 && text[0] == '-') return false;  // printed as an empty line
+  if (start.bang && HasEmbeddedCommand(line)) {
+    Line& place = labelBlock.lines[position];
+    pc::String raw = line;
+    place.clear();
+    ExpandEmbeddedCommands(position + 1, raw);
+    return look.Holds(place.data(), place.size());
+  }
+  return look.Holds(text, size);
+}
+
+// Reads one block as PassBlock does, and shows `look` its printed lines until one holds.
+void LookThroughBlock(Line& line, ReadState& state, const LineLook& look, bool& found) {
+  state.count = 0;
+  for (;;) {
+    const std::uint8_t* text = nullptr;
+    std::size_t size = 0;
+    LineStart start = LookAtLine(line, text, size);
+    if (size == 0) return;
+    if (start.first == '@') {
+      if (text != line.data()) line.assign(text, size);
+      RunCommand(line, state);
+    } else if (start.first != '.') {
+      state.printableFound = true;
+      if (!found) found = LineHolds(look, text, size, line, start, state.count);
+      ++state.count;
+    }
+    if (state.count >= labelSettings.labelHeight) {
+      SkipRestOfBlock();
+      return;
+    }
+  }
+}
+
 // Kept between reads, so that a read does not clear them first: each read sets what it uses.
 ReadState readState;
 Line readLine;
@@ -162,7 +201,57 @@ bool ReadLabel(bool keep) {
   return true;
 }
 
+// Where a read began: the file's place in its buffer and in the file, and how the lines
+// were being read.
+struct ReadMark {
+  std::size_t position;
+  std::size_t filled;
+  std::uint64_t loads;
+  std::uint64_t offset;
+  LinesMark lines;
+};
+
+// The label just looked through again, kept, as read from where its read began: still in the
+// buffer, or there in the file, or (where the drive cannot move back) past the labels before it.
+void ReadLabelAgain(const ReadMark& mark) {
+  bool inBuffer = labelFile.loads == mark.loads;
+  if (inBuffer || pc::SeekTextFile(labelFile, mark.offset) == pc::kDosOk) {
+    if (inBuffer) {
+      labelFile.position = mark.position;
+      labelFile.filled = mark.filled;  // emptied when the end of the file was met
+    }
+    RestoreLines(mark.lines);
+    if (readState.settingsSaved) labelSettings = readState.before;
+    SetLabelsRead(labelsRead - 1);
+  } else {
+    SeekAfterLabel(labelsRead - 1);
+  }
+  ReadNextLabel();
+}
+
 }  // namespace
+
+LookOutcome LookThroughNextLabel(const LineLook& look) {
+  ReadMark mark{labelFile.position, labelFile.filled, labelFile.loads, pc::TextFileOffset(labelFile), MarkLines()};
+  ReadState& state = readState;
+  state.printableFound = false;
+  state.settingsSaved = false;
+  bool found = false;
+  for (;;) {
+    LookThroughBlock(readLine, state, look, found);
+    if (state.printableFound) break;
+    if (AtEndOfLabelFile()) {
+      if (labelsRead != 0 && state.settingsSaved) labelSettings = state.before;
+      return LookOutcome::NoLabel;
+    }
+  }
+  ++labelNumber;
+  ++labelsRead;
+  NoteLabelRead();
+  if (!found) return LookOutcome::Passed;
+  ReadLabelAgain(mark);
+  return LookOutcome::Found;
+}
 
 void OpenLabelFile(const pc::String& name) {
   pc::ShortString<79> fileName = name;

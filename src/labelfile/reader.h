@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "pc/dos.h"
@@ -35,6 +36,22 @@ void ReadNextLabel();
 // but keeps nothing of it: the label in hand and its comment stay, nothing is shown. The
 // label number goes up. True when there was a label before the end of the file.
 bool PassNextLabel();
+
+// A search's look at a printed line of a label, as the label shows it.
+class LineLook {
+ public:
+  virtual bool Holds(const std::uint8_t* text, std::size_t size) const = 0;
+
+ protected:
+  ~LineLook() = default;
+};
+enum class LookOutcome { NoLabel, Passed, Found };
+// Reads on past the next label as PassNextLabel does, showing `look` each of its lines that
+// prints (a "-" line prints empty and is not shown), mostly where it lies in the file's
+// buffer, until one holds what is sought: Found, and then that label is the label in hand
+// exactly as ReadNextLabel would have read it (and the read hook has shown it). Passed: a
+// label without it went by (the lines of the label in hand may have been used meanwhile).
+LookOutcome LookThroughNextLabel(const LineLook& look);
 void ReloadLabelFile();
 // How many labels have been read or passed since the file was opened; unlike labelNumber it
 // never wraps. SetLabelsRead puts it (and labelNumber) back when the reader returns to a place.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "pc/fastscan.h"
 #include "pc/state.h"
 
 namespace pc {
@@ -226,17 +227,9 @@ Utf8Decoder::Step Utf8Decoder::Feed(std::uint8_t byte) {
 void Utf8Scan::Feed(const std::uint8_t* bytes, std::size_t count) {
   std::size_t i = 0;
   while (i < count) {
-    // Runs of ASCII, eight bytes at a time: most label text is plain.
-    if (!decoder_.Pending() && count - i >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, bytes + i, 8);
-      if ((word & 0x8080808080808080ULL) == 0) {
-        i += 8;
-        continue;
-      }
-    }
+    // Runs of ASCII at once: most label text is plain.
     if (!decoder_.Pending() && bytes[i] < 0x80) {
-      ++i;
+      i = static_cast<std::size_t>(fastscan::FirstHighByte(bytes + i, bytes + count) - bytes);
       continue;
     }
     switch (decoder_.Feed(bytes[i])) {

@@ -116,6 +116,7 @@ int OpenTextFile(TextFile& file, const String& name) {
   file.position = 0;
   file.filled = 0;
   file.atPhysicalEnd = false;
+  file.loads = 0;
   file.bufferOffset = 0;
   return kDosOk;
 }
@@ -135,6 +136,7 @@ std::size_t FillTextBuffer(TextFile& file) {
   }
   if (got == 0) file.atPhysicalEnd = true;
   file.filled = got;
+  if (got != 0) ++file.loads;  // the end of the file leaves the bytes in the buffer as they were
   return got;
 }
 

@@ -70,8 +70,8 @@ class DosDrive {
     (void)offset;
     return kDosSeekError;
   }
-  // A figure that changes when the open file's contents change (size, modification time);
-  // 0 where the drive cannot tell.
+  // A figure that changes when the open file's contents change (size, modification time) or
+  // when it is another file; 0 where the drive cannot tell.
   virtual std::uint64_t Version(int handle) {
     (void)handle;
     return 0;
@@ -136,6 +136,7 @@ struct TextFile {
   std::size_t position = 0;  // next byte in buffer
   std::size_t filled = 0;    // bytes in buffer
   bool atPhysicalEnd = false;
+  std::uint64_t loads = 0;   // of bytes into the buffer since the file was opened
   std::uint64_t bufferOffset = 0;  // where buffer[0] stands in the file
   std::array<std::uint8_t, 4096> buffer{};
 };

@@ -12,6 +12,7 @@ constexpr int kCommandMissing = 5;   // a command without its parameter
 constexpr int kNoSuchLabel = 6;      // --label or --labels past the last label; a file to print without labels
 constexpr int kTextNotFound = 7;     // no label has the text of --find
 constexpr int kPrinterNotReady = 8;  // --print: the printer not ready, the output not writable
+constexpr int kLabelFileChanged = 11;  // --print, --preview: the label file changed between its two readings
 constexpr int kNoFileSelected = 27;  // the picker left with Esc at start-up
 constexpr int kConfigUnusable = 78;  // the configuration file: a bad line, unreadable, not safe
 // Run-time errors: the code is the error's number.

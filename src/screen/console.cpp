@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "pc/ascii.h"
+#include "pc/fastscan.h"
 #include "pc/machine.h"
 #include "pc/state.h"
 #include "screen/keyboard.h"
@@ -112,23 +113,14 @@ void StoreCells(std::uint8_t* cell, std::size_t count, CellAt cellAt) {
 // Glyphs in one attribute as cells, eight at a time: the text's bytes interleaved with the
 // attribute, the last eight overlapping the ones before; a text of fewer than eight glyphs,
 // or one that lies in the cells written, cell by cell.
-using EightBytes = std::uint8_t __attribute__((vector_size(8)));
-using SixteenBytes = std::uint8_t __attribute__((vector_size(16)));
 void StoreGlyphs(std::uint8_t* cell, const std::uint8_t* text, std::size_t n, std::uint8_t attribute) {
   if (n < 8 || (text < cell + 2 * n && cell < text + n)) {
     auto high = static_cast<std::uint16_t>(attribute << 8);
     StoreCells(cell, n, [text, high](std::size_t i) { return static_cast<std::uint16_t>(high | text[i]); });
     return;
   }
-  EightBytes attributes = EightBytes{} + attribute;
-  auto storeEight = [&](std::size_t at) {
-    EightBytes glyphs;
-    std::memcpy(&glyphs, text + at, 8);
-    SixteenBytes cells = __builtin_shufflevector(glyphs, attributes, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
-    std::memcpy(cell + 2 * at, &cells, 16);
-  };
-  for (std::size_t at = 0; at + 8 <= n; at += 8) storeEight(at);
-  if (n % 8 != 0) storeEight(n - 8);
+  for (std::size_t at = 0; at + 8 <= n; at += 8) pc::fastscan::InterleaveEight(cell + 2 * at, text + at, attribute);
+  if (n % 8 != 0) pc::fastscan::InterleaveEight(cell + 2 * (n - 8), text + n - 8, attribute);
 }
 
 // On a CGA without a snow-free ROM each access to video memory waits for a retrace.
@@ -301,45 +293,14 @@ void EchoErase() {
   Close(c);
 }
 
-// Whether some byte of the word is below 20h.
-template <typename Word>
-bool HasByteBelowBlank(Word word) {
-  constexpr Word kOnes = static_cast<Word>(0x0101010101010101ull), kHighs = static_cast<Word>(0x8080808080808080ull);
-  return ((word - 0x20 * kOnes) & ~word & kHighs) != 0;
-}
-
-template <typename Word>
-Word WordAt(const std::uint8_t* bytes) {
-  Word word;
-  std::memcpy(&word, bytes, sizeof word);
-  return word;
-}
-
-// Whether no byte of the text is below 20h, so that none is a control character: looked at
-// eight (or, in a short text, four) bytes at a time, the last word overlapping the ones before.
-bool NoByteBelowBlank(const std::uint8_t* bytes, std::size_t n) {
-  if (n >= 8) {
-    bool below = HasByteBelowBlank(WordAt<std::uint64_t>(bytes + n - 8));
-    for (std::size_t at = 0; at + 8 <= n; at += 8) below = below || HasByteBelowBlank(WordAt<std::uint64_t>(bytes + at));
-    return !below;
-  }
-  if (n >= 4) {
-    return !HasByteBelowBlank(WordAt<std::uint32_t>(bytes)) && !HasByteBelowBlank(WordAt<std::uint32_t>(bytes + n - 4));
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    if (bytes[i] < 0x20) return false;
-  }
-  return true;
-}
-
 // The end of the run of glyphs from `from`: the first control character the console acts
 // on, or `size`. A text without bytes below 20h is one run; in another, eight bytes are
 // looked at at once while none of them is below 20h.
 std::size_t GlyphRunEnd(const std::uint8_t* bytes, std::size_t from, std::size_t size) {
-  if (NoByteBelowBlank(bytes + from, size - from)) return size;
+  if (pc::fastscan::NoByteBelowBlank(bytes + from, size - from)) return size;
   std::size_t i = from;
   for (; i + 8 <= size; i += 8) {
-    if (HasByteBelowBlank(WordAt<std::uint64_t>(bytes + i))) break;
+    if (pc::fastscan::HasByteBelowBlank(pc::fastscan::WordOf<std::uint64_t>(bytes + i))) break;
   }
   while (i < size && !IsControl(bytes[i])) ++i;
   return i;
@@ -361,7 +322,7 @@ void PutText(Console& c, std::string_view text) {
 bool PutRowOfGlyphs(Console& c, std::string_view text) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   std::size_t n = text.size();
-  if (c.snow || static_cast<int>(n) > consoleState.windowRight - c.x || !NoByteBelowBlank(bytes, n)) return false;
+  if (c.snow || static_cast<int>(n) > consoleState.windowRight - c.x || !pc::fastscan::NoByteBelowBlank(bytes, n)) return false;
   StoreGlyphs(c.cells + OffsetOf(c, static_cast<std::uint8_t>(c.x), static_cast<std::uint8_t>(c.y)), bytes, n,
               consoleState.textAttribute);
   c.x += static_cast<int>(n);

@@ -290,6 +290,34 @@ TEST_F(PrintCommand, ALongRunIsEveryCopyWholeAndInOrder) {
   EXPECT_TRUE(printed == expected) << "first difference at byte " << differ.first - printed.begin();
 }
 
+// The label file cut short while it is printed: the run sees that the second reading found
+// fewer labels than the first, says so and ends with code 11. The output is a pipe that is
+// not read until the file has been cut, so the run is sure to be under way by then.
+TEST_F(PrintCommand, ALabelFileCutShortWhileItIsPrintedEndsTheRunWithCode11) {
+  std::string file;
+  for (int i = 1; i <= 20000; ++i) file += "Label " + std::to_string(i) + "\r\n\r\n";
+  Write("T.LBL", file);
+  std::string command = "cd '" + temp_.Path() + "' && exec setsid -w '" + Binary() +
+                        "' --print --output - T.LBL </dev/null 2>'" + Path("stderr") + "'";
+  FILE* out = popen(command.c_str(), "r");
+  ASSERT_NE(out, nullptr);
+  pollfd ready{fileno(out), POLLIN, 0};
+  ASSERT_EQ(poll(&ready, 1, 20000), 1);
+  usleep(300 * 1000);  // the pipe fills and the run waits on it
+  ASSERT_EQ(truncate(Path("T.LBL").c_str(), 0), 0);
+  std::string printed;
+  char chunk[65536];
+  for (std::size_t n; (n = fread(chunk, 1, sizeof chunk, out)) > 0;) printed.append(chunk, n);
+  int status = pclose(out);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 11);
+  std::string err = ReadFile(Path("stderr"));
+  EXPECT_EQ(err.rfind("stikr: T.LBL changed while it was read (20000 labels were counted): printed ", 0), 0u) << err;
+  EXPECT_NE(err.find(" of 20000, "), std::string::npos) << err;
+  EXPECT_GT(printed.size(), 0u);
+  EXPECT_EQ(printed.find("Label 20000\r"), std::string::npos);
+}
+
 // A print command gets the whole run as one job: it is started once.
 TEST_F(PrintCommand, PrintCommandRunsOncePerRun) {
   Write("T.LBL", kMixed);

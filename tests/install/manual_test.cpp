@@ -265,9 +265,10 @@ INSTANTIATE_TEST_SUITE_P(Ends, ManualEnd, ::testing::ValuesIn(kEnds),
 // no terminal or an unknown option, the two signals that end it, the read and write errors;
 // a configuration file that cannot be used, before the screen; and those of the command
 // line's own work, run for real in tests/cli: no such label, no label with the text, a
-// printer not ready, a print run stopped by SIGINT.
-const std::set<int> kOutsideEnds = {1,   128 + SIGHUP, 128 + SIGTERM, 100, 101, host::kConfigErrorExit,
-                                    6,   7,            8,             128 + SIGINT};
+// printer not ready, a label file that changed while it was printed, a print run stopped by
+// SIGINT.
+const std::set<int> kOutsideEnds = {1, 128 + SIGHUP, 128 + SIGTERM, 100, 101,         host::kConfigErrorExit,
+                                    6, 7,            8,             11,  128 + SIGINT};
 
 TEST(Manual, EndsOutsideTheScriptedPcAreDocumented) {
   std::set<int> documented = DocumentedExitCodes();

@@ -240,6 +240,98 @@ TEST_F(PassTest, ASavedReaderComesBackWhole) {
   }
 }
 
+// A look that holds in the label of one number only, and keeps the lines it was shown there.
+class LookAtOne final : public labelfile::LineLook {
+ public:
+  explicit LookAtOne(int number) : number_(number) {}
+  mutable std::vector<std::string> shown;
+  bool Holds(const std::uint8_t* text, std::size_t size) const override {
+    if (labelfile::labelNumber + 1 != number_) return false;
+    shown.emplace_back(reinterpret_cast<const char*>(text), size);
+    return false;
+  }
+  bool Found() const { return !shown.empty(); }
+
+ private:
+  int number_;
+};
+
+class FindingLook final : public labelfile::LineLook {
+ public:
+  explicit FindingLook(const LookAtOne& inner) : inner_(inner) {}
+  bool Holds(const std::uint8_t* text, std::size_t size) const override {
+    inner_.Holds(text, size);
+    return inner_.Found();
+  }
+
+ private:
+  const LookAtOne& inner_;
+};
+
+// A search that finds label N leaves the reader as reading up to label N does, wherever the
+// label lies in the buffer (it is read again from where it began, or from the top when the
+// buffer has moved on); the look is shown the label's printed lines, "-" lines aside.
+TEST_F(PassTest, LookingThroughToALabelIsReadingUpToIt) {
+  std::vector<PassCase> cases(std::begin(kPassCases), std::end(kPassCases));
+  for (PassCase& c : AtEveryBufferEnd()) cases.push_back(std::move(c));
+  for (const PassCase& c : cases) {
+    pc::String name(PutFile("P.LBL", c.bytes));
+    labelfile::labelFileName = name;  // for a read again from the top
+    pc::SetTextCharset(c.charset);
+    for (int wanted = 1; wanted <= c.labels; ++wanted) {
+      SCOPED_TRACE(std::string(c.name) + ", label " + std::to_string(wanted));
+      labelfile::OpenLabelFile(name);
+      for (int i = 0; i < wanted; ++i) labelfile::ReadNextLabel();
+      State read = Now();
+      std::vector<std::string> printed;
+      for (int i = 0; i < read.lineCount; ++i) {
+        if (read.lines[static_cast<std::size_t>(i)] != "-") printed.push_back(read.lines[static_cast<std::size_t>(i)]);
+      }
+      labelfile::OpenLabelFile(name);
+      labelfile::labelBlock = labelfile::LabelBlock{};
+      LookAtOne one(wanted);
+      FindingLook look(one);
+      std::uint32_t before = 0;
+      labelfile::LookOutcome outcome = labelfile::LookOutcome::Passed;
+      while (!labelfile::AtEndOfLabelFile()) {
+        outcome = labelfile::LookThroughNextLabel(look);
+        if (outcome == labelfile::LookOutcome::NoLabel) continue;
+        ++before;
+        if (outcome == labelfile::LookOutcome::Found) break;
+      }
+      ASSERT_EQ(outcome, labelfile::LookOutcome::Found);
+      ExpectSame(read, Now());
+      EXPECT_EQ(one.shown.front(), printed.front());
+    }
+  }
+}
+
+TEST_F(PassTest, ALookIsShownEveryPrintedLineOfEachLabelAndNothingElse) {
+  std::vector<PassCase> cases(std::begin(kPassCases), std::end(kPassCases));
+  for (const PassCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    pc::String name(PutFile("P.LBL", c.bytes));
+    pc::SetTextCharset(c.charset);
+    for (int wanted = 1; wanted <= c.labels; ++wanted) {
+      labelfile::OpenLabelFile(name);
+      for (int i = 0; i < wanted; ++i) labelfile::ReadNextLabel();
+      std::vector<std::string> printed;
+      for (int i = 0; i < labelfile::labelBlock.lineCount; ++i) {
+        std::string line = labelfile::labelBlock.lines[static_cast<std::size_t>(i)].str();
+        if (line != "-") printed.push_back(line);
+      }
+      labelfile::OpenLabelFile(name);
+      LookAtOne one(wanted);
+      std::uint32_t before = 0;
+      while (!labelfile::AtEndOfLabelFile()) {
+        if (labelfile::LookThroughNextLabel(one) != labelfile::LookOutcome::NoLabel) ++before;
+      }
+      EXPECT_EQ(one.shown, printed) << "label " << wanted;
+      EXPECT_EQ(before, static_cast<std::uint32_t>(c.labels));
+    }
+  }
+}
+
 TEST_F(PassTest, PassingKeepsTheLabelInHandAndSaysWhenThereWasOne) {
   pc::String name(PutFile("P.LBL", kFile));
   labelfile::OpenLabelFile(name);

@@ -16,6 +16,7 @@
 
 #include "host/drive/drive_listing.h"
 #include "host/drive/drive_names.h"
+#include "host/drive/read_blocks.h"
 #include "host/os/clock.h"
 #include "host/os/job_title.h"
 #include "host/os/open_files.h"
@@ -201,30 +202,30 @@ class LinuxDrive final : public pc::DosDrive {
     got = 0;
     int fd = FdOf(handle);
     if (fd < 0) return pc::kDosInvalidHandle;
-    for (;;) {
-      ssize_t n = read(fd, buffer, size);
-      if (n >= 0) {
-        got = static_cast<std::size_t>(n);
-        return pc::kDosOk;
-      }
-      if (errno != EINTR) return pc::kDosReadFault;
-    }
+    BlockReader& blocks = blocks_[static_cast<std::size_t>(handle - kFirstHandle)];
+    return blocks.Read(fd, buffer, size, got) ? pc::kDosOk : pc::kDosReadFault;
   }
 
   int Seek(int handle, std::uint64_t offset) override {
     int fd = FdOf(handle);
     if (fd < 0) return pc::kDosInvalidHandle;
-    return lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0 ? pc::kDosSeekError : pc::kDosOk;
+    if (lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) return pc::kDosSeekError;
+    blocks_[static_cast<std::size_t>(handle - kFirstHandle)].Forget();
+    return pc::kDosOk;
   }
 
   std::uint64_t Version(int handle) override {
     struct stat st {};
     int fd = FdOf(handle);
     if (fd < 0 || fstat(fd, &st) != 0) return 0;
-    // Size and modification time together: a rewrite of the same size still moves the time.
-    return static_cast<std::uint64_t>(st.st_size) * 1000003u ^
-           static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000u ^ static_cast<std::uint64_t>(st.st_mtim.tv_nsec) ^
-           1;
+    // Which file, its size and its modification time together: a rewrite of the same size
+    // still moves the time, and a file put in its place is another inode.
+    std::uint64_t figure = static_cast<std::uint64_t>(st.st_size) * 1000003u ^
+                           static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000u ^
+                           static_cast<std::uint64_t>(st.st_mtim.tv_nsec);
+    figure = figure * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(st.st_ino);
+    figure = figure * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(st.st_dev);
+    return figure | 1;
   }
 
   void Close(int handle) override {
@@ -233,6 +234,7 @@ class LinuxDrive final : public pc::DosDrive {
     ForgetOpenForReading(fd);
     close(fd);
     handles_[static_cast<std::size_t>(handle - kFirstHandle)] = -1;
+    blocks_[static_cast<std::size_t>(handle - kFirstHandle)] = BlockReader();
   }
 
  private:
@@ -253,7 +255,10 @@ class LinuxDrive final : public pc::DosDrive {
 
   int AddHandle(int fd) {
     auto free = std::find(handles_.begin(), handles_.end(), -1);
-    if (free == handles_.end()) free = handles_.insert(handles_.end(), -1);
+    if (free == handles_.end()) {
+      free = handles_.insert(handles_.end(), -1);
+      blocks_.emplace_back();
+    }
     *free = fd;
     return kFirstHandle + static_cast<int>(free - handles_.begin());
   }
@@ -334,6 +339,7 @@ class LinuxDrive final : public pc::DosDrive {
   Search search_;  // the one search in progress
   std::uint32_t searchId_ = 0;
   std::vector<int> handles_;
+  std::vector<BlockReader> blocks_;  // beside handles_, the reading of each
   mutable ListingCache listings_;
 };
 

@@ -1,0 +1,274 @@
+// The program's speed tricks over bytes, each beside the plain loop it must agree with
+// (tests/pc/fastscan_test.cpp holds them to it): scans sixteen bytes at a time with SSE2,
+// or eight at a time in a 64-bit word, where the plain form looks at one byte at a time.
+// They run over every line read and every line searched, which are mostly short runs of
+// ASCII.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace pc::fastscan {
+
+// ---- Word at a time.
+
+// Marks every zero byte of x with its high bit; exact for the lowest zero byte (a byte
+// above it may be marked wrongly after a borrow, which the callers allow for).
+constexpr std::uint64_t ZeroBytes(std::uint64_t x) {
+  return (x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL;
+}
+
+// Marks every byte of x equal to c, as ZeroBytes marks zeros.
+constexpr std::uint64_t BytesEqual(std::uint64_t x, std::uint8_t c) {
+  return ZeroBytes(x ^ (0x0101010101010101ULL * c));
+}
+
+inline std::uint64_t WordAt(const std::uint8_t* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// ---- Whether a text holds a byte below 20h (a control character).
+
+// Whether some byte of the word is below 20h.
+template <typename Word>
+constexpr bool HasByteBelowBlank(Word word) {
+  constexpr Word kOnes = static_cast<Word>(0x0101010101010101ull), kHighs = static_cast<Word>(0x8080808080808080ull);
+  return ((word - 0x20 * kOnes) & ~word & kHighs) != 0;
+}
+
+template <typename Word>
+Word WordOf(const std::uint8_t* bytes) {
+  Word word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+inline bool NoByteBelowBlankPlain(const std::uint8_t* bytes, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (bytes[i] < 0x20) return false;
+  }
+  return true;
+}
+
+// Whether no byte of the text is below 20h: looked at eight (or, in a short text, four) bytes
+// at a time, the last word overlapping the ones before.
+inline bool NoByteBelowBlank(const std::uint8_t* bytes, std::size_t n) {
+  if (n >= 8) {
+    bool below = HasByteBelowBlank(WordOf<std::uint64_t>(bytes + n - 8));
+    for (std::size_t at = 0; at + 8 <= n; at += 8) below = below || HasByteBelowBlank(WordOf<std::uint64_t>(bytes + at));
+    return !below;
+  }
+  if (n >= 4) {
+    return !HasByteBelowBlank(WordOf<std::uint32_t>(bytes)) && !HasByteBelowBlank(WordOf<std::uint32_t>(bytes + n - 4));
+  }
+  return NoByteBelowBlankPlain(bytes, n);
+}
+
+// ---- Eight glyphs and one attribute as eight cells of video memory.
+
+// Cell i of `cells` is text[i] then the attribute, as video memory holds them.
+inline void InterleaveEightPlain(std::uint8_t* cells, const std::uint8_t* text, std::uint8_t attribute) {
+  for (std::size_t i = 0; i < 8; ++i) {
+    cells[2 * i] = text[i];
+    cells[2 * i + 1] = attribute;
+  }
+}
+
+// The same in one vector shuffle of the glyphs with the attribute.
+inline void InterleaveEight(std::uint8_t* cells, const std::uint8_t* text, std::uint8_t attribute) {
+  using EightBytes = std::uint8_t __attribute__((vector_size(8)));
+  using SixteenBytes = std::uint8_t __attribute__((vector_size(16)));
+  EightBytes attributes = EightBytes{} + attribute;
+  EightBytes glyphs;
+  std::memcpy(&glyphs, text, 8);
+  SixteenBytes both = __builtin_shufflevector(glyphs, attributes, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
+  std::memcpy(cells, &both, 16);
+}
+
+// ---- The first byte equal to c.
+
+inline const std::uint8_t* FindBytePlain(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t c) {
+  while (from < to && *from != c) ++from;
+  return from;
+}
+
+// The first `c` in [from, to), or `to`.
+inline const std::uint8_t* FindByte(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t c) {
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi8(static_cast<char>(c));
+  for (; to - from >= 16; from += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    if (auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted)))) {
+      return from + std::countr_zero(hits);
+    }
+  }
+#endif
+  return FindBytePlain(from, to, c);
+}
+
+// ---- The first byte of 80h or above: where a run of ASCII ends.
+
+inline const std::uint8_t* FirstHighBytePlain(const std::uint8_t* from, const std::uint8_t* to) {
+  while (from < to && *from < 0x80) ++from;
+  return from;
+}
+
+// The first byte of 80h or above in [from, to), or `to`.
+inline const std::uint8_t* FirstHighByte(const std::uint8_t* from, const std::uint8_t* to) {
+#if defined(__SSE2__)
+  for (; to - from >= 16; from += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    if (auto highs = static_cast<unsigned>(_mm_movemask_epi8(v))) return from + std::countr_zero(highs);
+  }
+#endif
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; to - from >= 8; from += 8) {
+      if (std::uint64_t highs = WordAt(from) & 0x8080808080808080ULL) return from + std::countr_zero(highs) / 8;
+    }
+  }
+  return FirstHighBytePlain(from, to);
+}
+
+// ---- The end of a line of the label file: the first CR, LF or 1Ah, and what stands before it.
+
+// What a scan over a piece of a line saw before its end.
+struct PieceSeen {
+  bool high = false;  // a byte of 80h or above
+  bool bang = false;  // a "!", with which every embedded command begins
+};
+
+constexpr bool IsLineStop(std::uint8_t c) { return c == 0x0D || c == 0x0A || c == 0x1A; }
+
+inline const std::uint8_t* FindLineStopPlain(const std::uint8_t* from, const std::uint8_t* to, PieceSeen& seen) {
+  for (; from < to && !IsLineStop(*from); ++from) {
+    seen.high |= *from >= 0x80;
+    seen.bang |= *from == '!';
+  }
+  return from;
+}
+
+// The first CR, LF or 1Ah in [from, to), or `to`, noting what comes before it. Label files
+// are mostly long runs of ordinary text in short lines.
+[[gnu::always_inline]] inline const std::uint8_t* FindLineStop(const std::uint8_t* from, const std::uint8_t* to,
+                                                                PieceSeen& seen) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8(0x0D);
+  const __m128i lf = _mm_set1_epi8(0x0A);
+  const __m128i eof = _mm_set1_epi8(0x1A);
+  const __m128i bang = _mm_set1_epi8('!');
+  while (to - from >= 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, eof));
+    auto stops = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    auto highs = static_cast<unsigned>(_mm_movemask_epi8(v));
+    auto bangs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, bang)));
+    if (stops != 0) {
+      unsigned before = (stops & -stops) - 1;  // the bytes before the stop
+      seen.high |= (highs & before) != 0;
+      seen.bang |= (bangs & before) != 0;
+      return from + std::countr_zero(stops);
+    }
+    seen.high |= highs != 0;
+    seen.bang |= bangs != 0;
+    from += 16;
+  }
+#endif
+  if constexpr (std::endian::native == std::endian::little) {
+    while (to - from >= 8) {
+      std::uint64_t word = WordAt(from);
+      std::uint64_t hits = BytesEqual(word, 0x0D) | BytesEqual(word, 0x0A) | BytesEqual(word, 0x1A);
+      std::uint64_t highs = word & 0x8080808080808080ULL;
+      std::uint64_t bangs = BytesEqual(word, '!');
+      if (hits != 0) {
+        std::uint64_t before = (std::uint64_t{1} << (std::countr_zero(hits) & ~7)) - 1;
+        seen.high |= (highs & before) != 0;
+        seen.bang |= (bangs & before) != 0;  // a wrong mark stands above a true "!" only
+        return from + std::countr_zero(hits) / 8;
+      }
+      seen.high |= highs != 0;
+      seen.bang |= bangs != 0;
+      from += 8;
+    }
+  }
+  return FindLineStopPlain(from, to, seen);
+}
+
+// ---- A text in any case: the needle and a table that folds each byte to its case.
+
+using FoldTable = std::array<std::uint8_t, 256>;
+
+// Whether the folded bytes of [at, at + size) are the (already folded) needle.
+inline bool FoldedEqual(const std::uint8_t* at, const std::uint8_t* needle, std::size_t size, const FoldTable& fold) {
+  for (std::size_t i = 0; i < size; ++i) {
+    if (fold[at[i]] != needle[i]) return false;
+  }
+  return true;
+}
+
+inline const std::uint8_t* FindFoldedPlain(const std::uint8_t* from, const std::uint8_t* to,
+                                           const std::uint8_t* needle, std::size_t size, const FoldTable& fold) {
+  if (size == 0) return from;
+  for (; to - from >= static_cast<std::ptrdiff_t>(size); ++from) {
+    if (FoldedEqual(from, needle, size, fold)) return from;
+  }
+  return to;
+}
+
+// The needle's first byte in its forms: the bytes that fold to it, when they are at most two.
+struct FirstForms {
+  std::uint8_t a = 0, b = 0;
+  bool fits = false;
+};
+inline FirstForms FormsOf(std::uint8_t first, const FoldTable& fold) {
+  FirstForms forms;
+  int found = 0;
+  for (int byte = 0; byte < 256; ++byte) {
+    if (fold[static_cast<std::size_t>(byte)] != first) continue;
+    (found == 0 ? forms.a : forms.b) = static_cast<std::uint8_t>(byte);
+    ++found;
+  }
+  forms.fits = found >= 1 && found <= 2;
+  if (found == 1) forms.b = forms.a;
+  return forms;
+}
+
+// Where the folded needle (`size` bytes, folded with `fold`) first stands in [from, to), its
+// bytes folded the same way, or `to`. The candidates for its first byte are found sixteen at
+// a time, and only they are compared whole.
+inline const std::uint8_t* FindFolded(const std::uint8_t* from, const std::uint8_t* to, const std::uint8_t* needle,
+                                      std::size_t size, const FoldTable& fold, const FirstForms& forms) {
+  if (size == 0) return from;
+  if (to - from < static_cast<std::ptrdiff_t>(size)) return to;
+  const std::uint8_t* last = to - size;  // the last place the needle can begin
+#if defined(__SSE2__)
+  if (forms.fits) {
+    const __m128i a = _mm_set1_epi8(static_cast<char>(forms.a));
+    const __m128i b = _mm_set1_epi8(static_cast<char>(forms.b));
+    // Sixteen bytes are looked at while they lie within the text; places past the last one
+    // the needle can begin at are masked off.
+    for (; to - from >= 16 && from <= last; from += 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+      auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b))));
+      if (last - from < 15) hits &= (2u << (last - from)) - 1;
+      for (; hits != 0; hits &= hits - 1) {
+        const std::uint8_t* at = from + std::countr_zero(hits);
+        if (FoldedEqual(at + 1, needle + 1, size - 1, fold)) return at;
+      }
+    }
+    if (from > last) return to;
+  }
+#endif
+  const std::uint8_t* found = FindFoldedPlain(from, last + size, needle, size, fold);
+  return found;
+}
+
+}  // namespace pc::fastscan

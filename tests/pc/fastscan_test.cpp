@@ -1,0 +1,108 @@
+// Each speed trick of pc/fastscan.h against the plain loop beside it, over texts that put
+// what is sought at every place of a sixteen- and an eight-byte step, in texts of every length
+// up to a few steps, among bytes of both halves.
+#include "pc/fastscan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pc/ascii.h"
+
+namespace {
+
+using namespace pc::fastscan;
+
+const std::uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
+
+// Texts of every length up to 40 from a background byte, with `put` at every place (or
+// nowhere), and the same with a second `put` later on.
+std::vector<std::string> Texts(char background, const std::string& put) {
+  std::vector<std::string> texts;
+  for (std::size_t length = 0; length <= 40; ++length) {
+    std::string plain(length, background);
+    texts.push_back(plain);
+    for (std::size_t at = 0; at + put.size() <= length; ++at) {
+      std::string t = plain;
+      t.replace(at, put.size(), put);
+      texts.push_back(t);
+      if (at + 2 * put.size() + 3 <= length) {
+        t.replace(at + put.size() + 3, put.size(), put);
+        texts.push_back(t);
+      }
+    }
+  }
+  return texts;
+}
+
+TEST(FastScan, FindByteAndFirstHighByteAgreeWithTheirPlainLoops) {
+  for (char background : {'x', '\xC3'}) {
+    for (const std::string& t : Texts(background, std::string(1, background == 'x' ? '\x80' : '!'))) {
+      const std::uint8_t* from = Bytes(t);
+      const std::uint8_t* to = from + t.size();
+      for (std::uint8_t c : {std::uint8_t{'!'}, std::uint8_t{0x80}, std::uint8_t{'x'}}) {
+        EXPECT_EQ(FindByte(from, to, c), FindBytePlain(from, to, c)) << t;
+      }
+      EXPECT_EQ(FirstHighByte(from, to), FirstHighBytePlain(from, to)) << t;
+    }
+  }
+}
+
+TEST(FastScan, NoByteBelowBlankAgreesWithItsPlainLoop) {
+  for (char control : {'\x00', '\x1F', '\x0D'}) {
+    for (const std::string& t : Texts(' ', std::string(1, control))) {
+      for (const std::string& text : {t, t + "\x7F\xFF"}) {
+        EXPECT_EQ(NoByteBelowBlank(Bytes(text), text.size()), NoByteBelowBlankPlain(Bytes(text), text.size()))
+            << text.size();
+      }
+    }
+  }
+}
+
+TEST(FastScan, InterleaveEightAgreesWithItsPlainLoop) {
+  const std::string text = "Ab\x01\xFF\xB3 z~";
+  for (std::uint8_t attribute : {std::uint8_t{0x07}, std::uint8_t{0x70}, std::uint8_t{0xFF}, std::uint8_t{0x00}}) {
+    std::uint8_t fast[16], plain[16];
+    InterleaveEight(fast, Bytes(text), attribute);
+    InterleaveEightPlain(plain, Bytes(text), attribute);
+    EXPECT_EQ(std::string(fast, fast + 16), std::string(plain, plain + 16));
+  }
+}
+
+TEST(FastScan, FindLineStopAgreesWithItsPlainLoop) {
+  for (const char* stop : {"\r", "\n", "\x1A"}) {
+    for (const std::string& before : {std::string("!"), std::string("\xE9"), std::string("a")}) {
+      for (std::string t : Texts('a', before + stop)) {
+        for (std::string text : {t, t + "!\xE9"}) {
+          const std::uint8_t* from = Bytes(text);
+          PieceSeen fast, plain;
+          const std::uint8_t* a = FindLineStop(from, from + text.size(), fast);
+          const std::uint8_t* b = FindLineStopPlain(from, from + text.size(), plain);
+          ASSERT_EQ(a, b) << text;
+          EXPECT_EQ(fast.high, plain.high) << text;
+          EXPECT_EQ(fast.bang, plain.bang) << text;
+        }
+      }
+    }
+  }
+}
+
+TEST(FastScan, FindFoldedAgreesWithItsPlainLoop) {
+  FoldTable fold{};
+  for (std::size_t b = 0; b < fold.size(); ++b) fold[b] = pc::UpperAscii(static_cast<std::uint8_t>(b));
+  for (const std::string& needle : {std::string("SMITH"), std::string("S"), std::string("9 X"), std::string("")}) {
+    FirstForms forms = needle.empty() ? FirstForms{} : FormsOf(static_cast<std::uint8_t>(needle[0]), fold);
+    for (const std::string& put : {std::string("smith"), std::string("SmItH"), std::string("smit"), std::string("9 x")}) {
+      for (const std::string& t : Texts('m', put)) {
+        const std::uint8_t* from = Bytes(t);
+        const std::uint8_t* to = from + t.size();
+        EXPECT_EQ(FindFolded(from, to, Bytes(needle), needle.size(), fold, forms),
+                  FindFoldedPlain(from, to, Bytes(needle), needle.size(), fold))
+            << needle << " in " << t;
+      }
+    }
+  }
+}
+
+}  // namespace
