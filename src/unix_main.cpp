@@ -10,6 +10,7 @@
 #include "cli/options.h"
 #include "cli/previewcommand.h"
 #include "cli/printcommand.h"
+#include "cli/sheets.h"
 #include "cli/startcommand.h"
 #include "host/drive/drive.h"
 #include "host/linux_host.h"
@@ -97,7 +98,9 @@ int main(int argc, char** argv) {
   if (options.command == cli::Command::Version) return Answers(cli::kVersionText) ? kSuccess : kRefused;
   // A captured run is drawn from its bytes alone: no printer, drive or label file.
   if (options.command == cli::Command::Render) return cli::RunRenderCommand(options);
-  if (!ConfigUsable()) return host::kConfigErrorExit;
+  if (!ConfigUsable()) return pc::exitcode::kConfigUnusable;
+  cli::InstallSheets();
+  if (options.command == cli::Command::Sheets) return cli::ListSheets();
   if (options.command == cli::Command::Ports) {
     host::ListPorts(stdout);
     return std::fflush(stdout) == 0 ? kSuccess : kRefused;
@@ -108,11 +111,13 @@ int main(int argc, char** argv) {
     return kRefused;
   }
   if (!TakeCharsetSetting()) return kRefused;
+  if (options.command == cli::Command::SheetTest) return cli::RunSheetTest(options);
+  if (int code = cli::CheckSheetPorts(); code != 0) return code;
   if (options.command == cli::Command::Print) return cli::RunPrintCommand(options);
   if (options.command == cli::Command::Preview) return cli::RunPreviewCommand(options);
   std::unique_ptr<pc::DosDrive> drive;
   if (options.startLabel != 0 || options.hasFind) {
-    if (int code = cli::SeekStartLabel(options, drive); code != 0) return code;
+    if (int code = cli::SeekLabelOfOptions(options, drive); code != 0) return code;
   }
   return RunProgram(options.files, std::move(drive));
 }

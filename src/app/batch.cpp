@@ -17,7 +17,15 @@ constexpr std::size_t kWriteBytes = 64 * 1024;
 
 class BufferedPrinter final : public CopySink {
  public:
-  explicit BufferedPrinter(pc::PrinterDevice& printer) : printer_(printer), buffer_(kWriteBytes) {}
+  explicit BufferedPrinter(pc::PrinterDevice& printer)
+      : printer_(printer), buffer_(kWriteBytes), sheet_(printer.SheetPositions() > 0) {}
+
+  // A label sheet is told where each copy begins, with the bytes before it in its hands.
+  void CopyBegins() {
+    if (!sheet_) return;
+    Drain();
+    printer_.CopyBegins();
+  }
 
   bool Put(const std::uint8_t* bytes, std::size_t count) override {
     if (count > kWriteBytes - used_) Drain();
@@ -67,6 +75,7 @@ class BufferedPrinter final : public CopySink {
   std::vector<std::uint8_t> buffer_;  // kWriteBytes, of which used_ hold bytes to write
   std::size_t used_ = 0;
   std::uint64_t sent_ = 0;
+  bool sheet_;
 };
 
 bool Ready(pc::PrinterDevice& printer) {
@@ -109,6 +118,7 @@ BatchOutcome PrintChosen(const BatchJob& job, std::uint64_t counted, BufferedPri
     for (std::uint16_t copy = 0; copy < job.copies; ++copy) {
       progress.bytesSent = out.Sent();
       if (observer != nullptr && !observer->Continue(progress)) return BatchOutcome::Stopped;
+      out.CopyBegins();
       SendCopy(out);
       ++progress.copiesOfLabel;
       ++progress.copiesDone;

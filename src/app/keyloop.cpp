@@ -2,40 +2,21 @@
 
 #include "app/navigate.h"
 #include "app/printrun.h"
-#include "app/state.h"
+#include "app/session_flags.h"
+#include "app/startup.h"
 #include "app/view.h"
 #include "dialogs/help.h"
 #include "dialogs/printmenu.h"
-#include "dialogs/titlebox.h"
 #include "labelfile/reader.h"
-#include "pc/dos.h"
-#include "pc/runtime.h"
-#include "pc/state.h"
-#include "reports/fatal.h"
 #include "screen/areas.h"
 #include "screen/console.h"
-#include "screen/display.h"
 #include "screen/keyboard.h"
 #include "screen/markup.h"
 #include "windows/fileselect.h"
-#include "windows/picker.h"
-#include "windows/windowstack.h"
 
 namespace app {
 
 namespace {
-
-constexpr char kDefaultLabelFile[] = "Stikr.LBL";
-constexpr char kAllFiles[] = "*.*";
-constexpr std::size_t kMaxFileName = 79;
-
-// The two lines of command-line help under the title box; off in the standard build.
-constexpr bool kShowSyntax = false;
-
-// The name LocateLabelFile settled, before it is cut to the 79 characters of labelFileName,
-// so that the full path is made from the whole name.
-pc::String locatedName;
-pc::InitialState keyLoopState(locatedName);
 
 using screen::scan::Down;
 using screen::scan::End;
@@ -101,45 +82,6 @@ void CarryOut(std::uint8_t scanCode) {
 
 }  // namespace
 
-void ShowTitleScreen() {
-  screen::ClrScr();
-  dialogs::DrawTitleBox(dialogs::IdentityRecord);
-  screen::WriteLn();
-  if constexpr (kShowSyntax) {
-    screen::Write("Syntax:  Stikr [filename.ext] ");
-    screen::WriteLn("Example: Stikr  MyLabel.LBL   Loads label file MyLabel.LBL");
-    screen::WriteLn();
-  }
-}
-
-void LocateLabelFile() {
-  pc::String spec;
-  if (pc::ParamCount() >= 1) {
-    // Cut to 79 characters, a longer name could be the name of some other file.
-    if (pc::ParamStr(1).size() > kMaxFileName) reports::ReportPathTooLong(pc::ParamStr(1));
-    spec = pc::ParamStr(1);
-  } else {
-    pc::String found = windows::SearchPath(kDefaultLabelFile, pc::GetEnv("PATH"));
-    if (!found.empty()) {
-      locatedName = found;
-      labelfile::labelFileName = found;
-      return;
-    }
-    screen::ErrorBeep();
-    spec = kAllFiles;
-  }
-  pc::String name, message;
-  int code = windows::SelectFile(spec, name, message);
-  if (code == 0) {
-    locatedName = name;
-    labelfile::labelFileName = name;
-  } else if (code == windows::kPickAborted) {
-    reports::ReportSelectionFailure(message);
-  } else {
-    reports::ReportFileNotFound(spec);
-  }
-}
-
 void HandleKey() {
   if (NoticeShown()) {
     // A notice on the command row stays until the next key, whichever it is.
@@ -196,30 +138,6 @@ void ConfirmQuit() {
 
 namespace {
 
-// Everything before a label file is settled: the console, the printer port, the screen
-// layer, the window stack and the title screen.
-void StartScreen() {
-  screen::ConsoleStart();
-  screen::NoSound();
-  ShowEachLabelRead();
-  dialogs::printerNumber = 1;
-  dialogs::OpenPrinterPort(1);
-  screen::InitScreenLayer();
-  windows::InitWindowStack();
-  ShowTitleScreen();
-  rulerOn = false;
-  quitConfirmed = false;
-  quitRequested = false;
-}
-
-void StartUp() {
-  StartScreen();
-  LocateLabelFile();
-  labelfile::labelFileName = LabelFilePath(locatedName);
-  labelfile::OpenLabelFile(labelfile::labelFileName);
-  labelfile::ReadNextLabel();
-}
-
 void ShutDown() {
   screen::ClearArea(7);
   labelfile::CloseLabelFile();
@@ -235,14 +153,6 @@ int RunKeyLoop() {
 }
 
 }  // namespace
-
-pc::String LabelFilePath(const pc::String& name) {
-  pc::String full = pc::FExpand(name);
-  // A path cut to 79 characters could name some other file: such a name is refused
-  // instead of being opened.
-  if (full.size() > kMaxFileName) reports::ReportPathTooLong(full);
-  return full;
-}
 
 int Main() {
   StartUp();

@@ -5,13 +5,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/sheetposition.h"
 #include "dialogs/commandbar.h"
 #include "dialogs/printmenu.h"
 #include "labelfile/commands.h"
 #include "labelfile/reader.h"
 #include "labelfile/text.h"
 #include "pc/ascii.h"
+#include "pc/control_bytes.h"
 #include "pc/dos.h"
+#include "pc/escp.h"
 #include "pc/machine.h"
 #include "screen/areas.h"
 #include "screen/keyboard.h"
@@ -21,9 +24,6 @@ namespace app {
 
 namespace {
 
-constexpr std::uint8_t kEsc = 0x1B;
-constexpr std::uint8_t kCr = 0x0D;
-constexpr std::uint8_t kLf = 0x0A;
 constexpr std::uint8_t kStatusColumn = 10;
 constexpr char kStoppedNotice[] = "Printing stopped before the last label was complete -- \\!Any key\\!";
 
@@ -67,7 +67,7 @@ class StopCheckOfTheRun {
 
 // A blank line, a "-" line or a filler line: line feed first, then carriage return.
 bool SendBlankLine(CopySink& sink) {
-  const std::uint8_t pair[2] = {kLf, kCr};
+  const std::uint8_t pair[2] = {pc::control::kLf, pc::control::kCr};
   return sink.Put(pair, 2);
 }
 
@@ -88,8 +88,8 @@ bool SendTextLine(CopySink& sink, const MarginCode& margin, const pc::ShortStrin
   std::uint8_t* room = sink.Room(kLineBytes);
   std::uint8_t* line = room != nullptr ? room : aside.data();
   std::size_t n = 0;
-  line[n++] = kEsc;
-  line[n++] = '@';
+  line[n++] = pc::control::kEsc;
+  line[n++] = pc::escp::kReset;
   std::memcpy(line + n, margin.data(), margin.size());
   n += margin.size();
   // Copied in fixed sizes, counted by their length: what lies past it is written over next
@@ -98,8 +98,8 @@ bool SendTextLine(CopySink& sink, const MarginCode& margin, const pc::ShortStrin
   n += codes.size();
   CopyText(line + n, text);
   n += text.size();
-  line[n++] = kCr;
-  line[n++] = kLf;
+  line[n++] = pc::control::kCr;
+  line[n++] = pc::control::kLf;
   if (room == nullptr) return sink.Put(line, n);
   sink.Taken(n);
   return true;
@@ -159,6 +159,7 @@ bool RunCopies(std::int16_t count) {
   // unless the printer keeps it waiting past the moment the Esc is honoured.
   for (std::int16_t copy = 1; copy <= count; ++copy) {
     if (EscapePressed()) break;
+    pc::MarkCopyStart(dialogs::printerOutput);
     if (!SendCopy(sink)) return false;
   }
   // The run is over only when its bytes have reached the printer: the status text stays
@@ -172,7 +173,7 @@ bool RunCopies(std::int16_t count) {
 bool SendCopy(CopySink& sink) {
   const labelfile::LabelBlock& block = labelfile::labelBlock;
   const labelfile::LabelSettings& settings = labelfile::labelSettings;
-  const MarginCode margin = {kEsc, 'l', static_cast<std::uint8_t>(settings.leftMargin)};
+  const MarginCode margin = {pc::control::kEsc, pc::escp::kLeftMargin, static_cast<std::uint8_t>(settings.leftMargin)};
   std::size_t lines = block.lineCount < block.lines.size() ? block.lineCount : block.lines.size();
   for (std::size_t j = 0; j < lines; ++j) {
     bool sent = block.lines[j] == "-" ? SendBlankLine(sink)
@@ -189,7 +190,8 @@ bool SendCopy(CopySink& sink) {
 void PrintLabels(std::int16_t count) {
   if (count > 0) {
     screen::ClearArea(5);
-    if (dialogs::CheckPrinter(dialogs::printerNumber) && !RunCopies(count)) ShowStoppedNotice();
+    if (AskFirstFreePosition() && dialogs::CheckPrinter(dialogs::printerNumber) && !RunCopies(count))
+      ShowStoppedNotice();
   }
   dialogs::ShowCommandBar();
 }

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "app/state.h"
+#include "app/session_flags.h"
 #include "dialogs/commandbar.h"
 #include "labelfile/commands.h"
 #include "labelfile/reader.h"

@@ -18,7 +18,10 @@ const char kHelpText[] =
     "                       [--output FILE] FILE\n"
     "       stikr --render [--width INCHES] [--pitch LINES] [--page N]\n"
     "                      [--output FILE] FILE.prn\n"
-    "       stikr --ports | --help | --version\n"
+    "       stikr --print|--preview --start N ...   (label sheets)\n"
+    "       stikr --preview --sheet TEMPLATE [--start N] [--output FILE] FILE\n"
+    "       stikr --sheet-test TEMPLATE [--port N | --output FILE.pdf]\n"
+    "       stikr --ports | --sheets | --help | --version\n"
     "\n"
     "Stikr shows the labels of a label file one at a time on an 80 x 25 screen and\n"
     "prints them with Epson ESC/P codes on a dot-matrix printer with label stock.\n"
@@ -66,6 +69,17 @@ const char kHelpText[] =
     "                 lines of the stream\n"
     "  --page N       with --preview or --render: draw page N alone. A PNG of\n"
     "                 more than one page is one file a page: NAME-1.png, ...\n"
+    "  --start N      with --print or --preview on label sheets: begin at\n"
+    "                 position N of the first sheet (1 = top left, row by row)\n"
+    "  --sheet TEMPLATE\n"
+    "                 with --preview: draw the pages on that template's sheets,\n"
+    "                 outlines included (--port N: the sheets of a sheet port).\n"
+    "                 PNG output gives one image per page (NAME-1.png, ...)\n"
+    "  --sheet-test TEMPLATE\n"
+    "                 the alignment page: every position's outline and number,\n"
+    "                 a 10 mm and a 1 in ruler and the offset, printed on the\n"
+    "                 sheet port --port N or written to --output FILE.pdf\n"
+    "  --sheets       list the label sheet templates with their geometry\n"
     "  --ports        list the printer ports LPT1 to LPT3: each target, where it\n"
     "                 is set (environment, configuration file or default) and\n"
     "                 whether the printer is ready now\n"
@@ -98,6 +112,8 @@ const char kHelpText[] =
     "                             cups: alone is the default destination\n"
     "    socket://HOST[:PORT]     a network printer's raw port (9100)\n"
     "    |COMMAND                 bytes piped to a command\n"
+    "    sheet:TEMPLATE[,fit]:DEST  labels on sheets as a PDF: DEST is cups:QUEUE,\n"
+    "                             cups: or a PDF file ('man stikr': LABEL SHEETS)\n"
     "  A CUPS raw queue for a USB label printer, for example:\n"
     "    lpadmin -p Labels -E -v usb://Epson/LX-350 -m raw\n"
     "\n"
@@ -147,7 +163,7 @@ namespace {
 using Setter = bool (*)(Options& options, std::string_view value, std::string& error);
 
 // The commands an option goes with; 0 for any.
-enum GoesWith : unsigned { kAny = 0, kWithPrint = 1, kWithPreview = 2, kWithRender = 4 };
+enum GoesWith : unsigned { kAny = 0, kWithPrint = 1, kWithPreview = 2, kWithRender = 4, kWithSheetTest = 8 };
 
 struct OptionSpec {
   const char* name;
@@ -192,6 +208,7 @@ const char* CommandName(Command command) {
     case Command::Print: return "--print";
     case Command::Preview: return "--preview";
     case Command::Render: return "--render";
+    case Command::SheetTest: return "--sheet-test";
     default: return "";
   }
 }
@@ -276,6 +293,38 @@ bool SetPage(Options& o, std::string_view value, std::string& error) {
   return true;
 }
 
+// ---- Label sheets.
+
+bool SetSheets(Options& o, std::string_view, std::string&) {
+  o.command = Command::Sheets;
+  return true;
+}
+
+bool SetStart(Options& o, std::string_view value, std::string& error) {
+  long n = 0;
+  if (!Number(value, 1, 9999, n)) {
+    error = "--start needs a position on the sheet from 1, not '" + std::string(value) + "'";
+    return false;
+  }
+  o.sheetStart = static_cast<int>(n);
+  return true;
+}
+
+bool SetSheetTemplate(Options& o, std::string_view value, std::string& error) {
+  if (value.empty()) {
+    error = "--sheet needs a template (see 'stikr --sheets')";
+    return false;
+  }
+  o.sheetTemplate = value;
+  return true;
+}
+
+bool SetSheetTest(Options& o, std::string_view value, std::string& error) {
+  return SetSheetTemplate(o, value, error) && SetWork(o, Command::SheetTest, error);
+}
+
+// ---- The rest.
+
 bool SetQuiet(Options& o, std::string_view, std::string&) {
   o.quiet = true;
   return true;
@@ -304,12 +353,16 @@ const OptionSpec kOptions[] = {
     {"--render", false, kAny, SetRender},
     {"--labels", true, kWithPrint | kWithPreview, SetLabels},
     {"--copies", true, kWithPrint, SetCopies},
-    {"--port", true, kWithPrint, SetPort},
-    {"--output", true, kWithPrint | kWithPreview | kWithRender, SetOutput},
+    {"--port", true, kWithPrint | kWithPreview | kWithSheetTest, SetPort},
+    {"--output", true, kWithPrint | kWithPreview | kWithRender | kWithSheetTest, SetOutput},
     {"--quiet", false, kWithPrint, SetQuiet},
     {"--width", true, kWithPreview | kWithRender, SetWidth},
     {"--pitch", true, kWithRender, SetPitch},
     {"--page", true, kWithPreview | kWithRender, SetPage},
+    {"--sheets", false, kAny, SetSheets},
+    {"--start", true, kWithPrint | kWithPreview, SetStart},
+    {"--sheet", true, kWithPreview, SetSheetTemplate},
+    {"--sheet-test", true, kAny, SetSheetTest},
     {"--ports", false, kAny, SetPorts},
     {"--help", false, kAny, SetHelp},
     {"--version", false, kAny, SetVersion},
@@ -320,6 +373,7 @@ unsigned WithBit(Command command) {
     case Command::Print: return kWithPrint;
     case Command::Preview: return kWithPreview;
     case Command::Render: return kWithRender;
+    case Command::SheetTest: return kWithSheetTest;
     default: return 0;
   }
 }
@@ -327,7 +381,7 @@ unsigned WithBit(Command command) {
 // "--print", "--print or --preview", "--print, --preview or --render".
 std::string CommandsOf(unsigned goesWith) {
   std::vector<std::string> names;
-  for (Command c : {Command::Print, Command::Preview, Command::Render}) {
+  for (Command c : {Command::Print, Command::Preview, Command::Render, Command::SheetTest}) {
     if (goesWith & WithBit(c)) names.emplace_back(CommandName(c));
   }
   std::string text;
@@ -376,7 +430,9 @@ bool TakeOption(int argc, const char* const* argv, int& i, Options& options, std
 
 // The options make sense together.
 bool Consistent(const Options& o, const std::vector<const OptionSpec*>& seen, std::string& error) {
-  if (o.command == Command::Help || o.command == Command::Version || o.command == Command::Ports) return true;
+  if (o.command == Command::Help || o.command == Command::Version || o.command == Command::Ports ||
+      o.command == Command::Sheets)
+    return true;
   for (const OptionSpec* spec : seen) {
     if (spec->goesWith != kAny && (spec->goesWith & WithBit(o.command)) == 0) {
       error = std::string(spec->name) + " goes with " + CommandsOf(spec->goesWith);
@@ -389,8 +445,14 @@ bool Consistent(const Options& o, const std::vector<const OptionSpec*>& seen, st
     error = std::string("--label and --find start the screen; ") +
             (o.command == Command::Render ? "they do not go with --render"
                                           : std::string("with ") + CommandName(o.command) + " use --labels");
-  else if (o.portGiven && !o.output.empty()) error = "--port and --output cannot be given together";
+  else if (o.portGiven && !o.output.empty() && o.command != Command::Preview) error = "--port and --output cannot be given together";
   else if (drawing && o.output == "-") error = std::string(CommandName(o.command)) + " writes a file: name it with --output";
+  else if (o.command == Command::SheetTest) {
+    if (!o.files.empty()) error = "--sheet-test takes no file";
+    else if (o.output == "-") error = "--sheet-test writes a PDF: name it with --output, or print it with --port";
+    return error.empty();
+  } else if (o.command == Command::Preview && o.portGiven && !o.sheetTemplate.empty())
+    error = "--sheet and --port cannot be given together: the port's sheet is drawn";
   else if (WithBit(o.command) != 0 && o.files.size() != 1)
     error = std::string(CommandName(o.command)) +
             (o.command == Command::Render ? " needs one file, of a captured print run" : " needs one label file");

@@ -20,6 +20,8 @@ enum class Command {
   Preview,  // --preview: draw what --print would send
   Render,   // --render: draw a print run captured earlier
   Ports,    // --ports: list the printer ports
+  Sheets,     // --sheets: list the label sheet templates
+  SheetTest,  // --sheet-test TEMPLATE: the alignment page
   Help,     // --help
   Version,  // --version
 };
@@ -47,6 +49,11 @@ struct Options {
   double widthInches = preview::kDefaultWidthInches;
   int pitch = 0;
   int page = 0;  // --page N: that page of the drawing alone (0: every page)
+
+  // Label sheets: the first free position (--start, 0: the port's own), the template of a
+  // preview on sheets (--sheet) and of the alignment page (--sheet-test).
+  int sheetStart = 0;
+  std::string sheetTemplate;
 };
 
 // Reads argv; false with a message (for "stikr: MESSAGE") when the command line is wrong.

@@ -10,6 +10,7 @@
 #include "cli/printcommand.h"
 #include "cli/session.h"
 #include "host/os/open_files.h"
+#include "cli/sheets.h"
 #include "labelfile/commands.h"
 #include "labelfile/reader.h"
 #include "pc/dos.h"
@@ -158,6 +159,7 @@ int RunPreviewCommand(const Options& options) {
     app::BatchJob job;
     job.fileName = labelfile::labelFileName;
     job.labels = options.labels;
+    if (IsSheetPreview(options)) return DrawSheetPreview(job, options);
     return DrawPrintRun(job, options);
   });
 }

@@ -10,6 +10,8 @@
 #include "cli/progress.h"
 #include "labelfile/reader.h"
 #include "cli/session.h"
+#include "cli/sheets.h"
+#include "host/os/exit_messages.h"
 
 namespace cli {
 
@@ -78,16 +80,16 @@ int Fail(int code, const std::string& message) {
 }
 
 int NotReady(const Options& options) {
-  if (options.output.empty()) return Fail(kPrinterNotReady, "Printer LPT" + std::to_string(options.port) + " not ready");
-  return Fail(kPrinterNotReady, "stikr: cannot write to " + options.output);
+  if (options.output.empty()) return Fail(pc::exitcode::kPrinterNotReady, "Printer LPT" + std::to_string(options.port) + " not ready");
+  return Fail(pc::exitcode::kPrinterNotReady, "stikr: cannot write to " + options.output);
 }
 
 }  // namespace
 
 int ReportNoSuchLabel(const Options& options, const app::BatchResult& result) {
   const std::string& file = options.files[0];
-  if (result.progress.labelsInFile == 0) return Fail(kNoSuchLabel, "stikr: " + file + " holds no label");
-  return Fail(kNoSuchLabel, "stikr: " + file + " has " + Counted(result.progress.labelsInFile, "label", "labels") +
+  if (result.progress.labelsInFile == 0) return Fail(pc::exitcode::kNoSuchLabel, "stikr: " + file + " holds no label");
+  return Fail(pc::exitcode::kNoSuchLabel, "stikr: " + file + " has " + Counted(result.progress.labelsInFile, "label", "labels") +
                                 "; there is no label " + std::to_string(options.labels.HighestNamed()));
 }
 
@@ -127,9 +129,11 @@ int RunPrintCommand(const Options& options) {
   job.copies = options.copies;
   pc::PrinterDevice& printer = options.output.empty() ? host.Printer(options.port)
                                : host.Output(options.output == "-" ? kStandardOutput : options.output);
+  if (int code = ApplySheetStart(options, printer); code != 0) return code;
   RunWatcher watcher(host, options);
   app::BatchResult result = app::RunBatch(job, printer, &watcher);
   watcher.Clear();
+  host::WriteExitMessages();  // what a label sheet names as cut, or why a job was refused
   switch (result.outcome) {
     case app::BatchOutcome::PastTheEnd: return ReportNoSuchLabel(options, result);
     case app::BatchOutcome::NotReady: return NotReady(options);

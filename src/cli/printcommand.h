@@ -11,10 +11,6 @@
 
 namespace cli {
 
-using pc::exitcode::kNoSuchLabel;
-using pc::exitcode::kPrinterNotReady;
-using pc::exitcode::kTextNotFound;
-
 // Runs the command and returns its exit code (the fatal reports end the program on their own).
 int RunPrintCommand(const Options& options);
 

@@ -1,12 +1,12 @@
 #include "cli/progress.h"
 
 #include <sys/ioctl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 
+#include "host/os/clock.h"
 #include "host/os/write_all.h"
 
 namespace cli {
@@ -17,13 +17,6 @@ constexpr std::uint64_t kShowAfterMs = 1000;
 constexpr std::uint64_t kRedrawEveryMs = 100;
 constexpr int kDefaultWidth = 80;
 constexpr int kBarCells = 20;
-
-// The coarse clock costs next to nothing, and it is asked before every copy.
-std::uint64_t NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  return static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1'000'000u;
-}
 
 int TerminalWidth() {
   winsize ws{};
@@ -57,11 +50,11 @@ std::string ProgressLine(const ProgressFigures& f, std::uint64_t elapsedMs, int 
 
 ProgressBar::ProgressBar(bool enabled) : enabled_(enabled && isatty(STDERR_FILENO) == 1) {}
 
-void ProgressBar::Start() { startMs_ = lastDrawMs_ = NowMs(); }
+void ProgressBar::Start() { startMs_ = lastDrawMs_ = host::CoarseMonotonicMilliseconds(); }
 
 void ProgressBar::Update(const ProgressFigures& figures) {
   if (!enabled_) return;
-  std::uint64_t now = NowMs();
+  std::uint64_t now = host::CoarseMonotonicMilliseconds();
   if (now - startMs_ < kShowAfterMs || (shown_ && now - lastDrawMs_ < kRedrawEveryMs)) return;
   lastDrawMs_ = now;
   shown_ = true;

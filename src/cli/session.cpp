@@ -4,7 +4,9 @@
 #include <memory>
 
 #include "app/keyloop.h"
+#include "app/startup.h"
 #include "host/drive/drive.h"
+#include "host/os/exit_messages.h"
 #include "labelfile/reader.h"
 #include "pc/host.h"
 #include "pc/machine.h"
@@ -17,8 +19,11 @@ namespace {
 
 std::unique_ptr<host::HeadlessHost> headless;
 
+// The screen's last text, then what the printer targets kept for the end (why CUPS refused
+// a job, the lines a label sheet cut), as on the terminal.
 void RestoreHeadless() {
   if (headless) headless->Restore();
+  host::WriteExitMessages();
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 namespace cli {
 
-int SeekStartLabel(const Options& options, std::unique_ptr<pc::DosDrive>& drive) {
+int SeekLabelOfOptions(const Options& options, std::unique_ptr<pc::DosDrive>& drive) {
   host::HeadlessHost& host = StartHeadless();
   OpenNamedLabelFile(options.files[0]);
   app::StartLabel target;
@@ -22,12 +22,12 @@ int SeekStartLabel(const Options& options, std::unique_ptr<pc::DosDrive>& drive)
   const std::string& file = options.files[0];
   if (!found && options.hasFind) {
     std::fprintf(stderr, "stikr: no label of %s contains \"%s\"\n", file.c_str(), options.findText.c_str());
-    return kTextNotFound;
+    return pc::exitcode::kTextNotFound;
   }
   if (!found) {
     std::fprintf(stderr, "stikr: %s has %u label%s; there is no label %u\n", file.c_str(), labels,
                  labels == 1 ? "" : "s", options.startLabel);
-    return kNoSuchLabel;
+    return pc::exitcode::kNoSuchLabel;
   }
   drive = host.TakeDrive();
   EndHeadless();

@@ -13,6 +13,6 @@ namespace cli {
 // Opens the file and reads up to the chosen label without a screen. Returns 0 with the
 // drive holding the open file when the label is in hand, else the exit code of the end
 // (its message written).
-int SeekStartLabel(const Options& options, std::unique_ptr<pc::DosDrive>& drive);
+int SeekLabelOfOptions(const Options& options, std::unique_ptr<pc::DosDrive>& drive);
 
 }  // namespace cli

@@ -43,6 +43,7 @@ pc::String Field(const IdentityRecordBytes& record, IdentityField field) {
   return Descramble(IdentityFieldText(record, field), pc::String(kKey));
 }
 
+// The box's top edge with the program's name at the left and `top` at the right.
 void TopRow(const pc::String& name, const pc::String& top) {
   pc::String row;
   row += std::uint8_t{201};
@@ -57,6 +58,7 @@ void TopRow(const pc::String& name, const pc::String& top) {
   screen::WriteLn(row);
 }
 
+// The row between the edges: the version and the description.
 void MiddleRow(const pc::String& version, const pc::String& description) {
   pc::String row;
   row += kDoubleVertical;
@@ -70,6 +72,7 @@ void MiddleRow(const pc::String& version, const pc::String& description) {
   screen::WriteLn(row);
 }
 
+// The bottom edge with the hint at the left and `text` at the right, blinking when asked.
 void BottomRow(const pc::String& hint, const pc::String& text, bool blinking) {
   pc::String row;
   row += std::uint8_t{200};

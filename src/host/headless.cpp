@@ -11,6 +11,7 @@
 #include "host/drive/drive.h"
 #include "host/os/clock.h"
 #include "host/os/write_all.h"
+#include "host/printers/port_targets.h"
 #include "host/printers/printer.h"
 #include "host/terminal/looks.h"
 #include "pc/exitcodes.h"
@@ -21,7 +22,6 @@ namespace host {
 
 namespace {
 
-constexpr int kNoKeyboard = pc::exitcode::kRefused;
 
 volatile std::sig_atomic_t stopSignal = 0;
 volatile std::sig_atomic_t stopSignals = 0;
@@ -90,7 +90,7 @@ std::string HeadlessHost::ScreenText() const {
 
 void HeadlessHost::WaitForKey() {
   WriteToStderr("stikr: a key was wanted, but there is no keyboard here\n");
-  pc::Halt(kNoKeyboard);
+  pc::Halt(pc::exitcode::kRefused);
 }
 
 void HeadlessHost::SleepMs(unsigned ms) { SleepMilliseconds(ms); }

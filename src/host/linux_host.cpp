@@ -13,7 +13,10 @@
 
 #include "host/drive/drive.h"
 #include "host/os/clock.h"
+#include "host/printers/port_targets.h"
 #include "host/printers/printer.h"
+#include "host/terminal/curses_screen.h"
+#include "host/terminal/key_reader.h"
 #include "host/terminal/signals.h"
 #include "pc/exitcodes.h"
 #include "pc/runtime.h"
@@ -44,9 +47,10 @@ std::unique_ptr<LinuxHost> LinuxHost::Open(std::string& error) {
 
 LinuxHost::LinuxHost(std::unique_ptr<CursesScreen> screen)
     : screen_(std::move(screen)),
-      keys_(screen_->Descriptor(), MonotonicMilliseconds, SignalWakeDescriptor()) {
-  keys_.SetOptions(KeyOptionsFor(screen_->Capability("kbs"), screen_->Capability("kcbt"),
-                                 screen_->Utf8()));
+      keys_(std::make_unique<KeyReader>(screen_->Descriptor(), MonotonicMilliseconds,
+                                        SignalWakeDescriptor())) {
+  keys_->SetOptions(KeyOptionsFor(screen_->Capability("kbs"), screen_->Capability("kcbt"),
+                                  screen_->Utf8()));
   lastPresentMs_ = lastTickMs_ = lastAskedMs_ = MonotonicMilliseconds();
   inputSignalled_ = WatchInput(screen_->Descriptor());
 }
@@ -90,7 +94,7 @@ void LinuxHost::Bell() {
 // ---- Input.
 
 void LinuxHost::PushKeys() {
-  for (std::uint16_t key : keys_.TakeKeys()) {
+  for (std::uint16_t key : keys_->TakeKeys()) {
     pc::PushKey(key);
     ++pushed_;
   }
@@ -108,7 +112,7 @@ void LinuxHost::HandleSignals() {
     pc::CtrlBreak();
     ++pushed_;
   }
-  int end = signals.terminateSignal != 0 ? signals.terminateSignal : keys_.HungUp() ? SIGHUP : 0;
+  int end = signals.terminateSignal != 0 ? signals.terminateSignal : keys_->HungUp() ? SIGHUP : 0;
   if (end != 0) pc::Halt(pc::exitcode::kSignalBase + end);
 }
 
@@ -116,9 +120,9 @@ void LinuxHost::HandleSignals() {
 // closed after its idle time) or an Esc waits for what may follow it.
 int LinuxHost::WaitLimitMs() const {
   for (const auto& printer : printers_) {
-    if (printer && printer->WantsTicks()) return keys_.WaitMs(kPrinterTickMs);
+    if (printer && printer->WantsTicks()) return keys_->WaitMs(kPrinterTickMs);
   }
-  return keys_.WaitMs(-1);
+  return keys_->WaitMs(-1);
 }
 
 void LinuxHost::WaitForKey() {
@@ -128,7 +132,7 @@ void LinuxHost::WaitForKey() {
     HandleSignals();
     PushKeys();
     if (pushed_ > 0) return;
-    keys_.Read(WaitLimitMs());
+    keys_->Read(WaitLimitMs());
     TickPrinters();
   }
 }
@@ -140,7 +144,7 @@ void LinuxHost::PollKeys() {
   HandleSignals();
   if (!inputSignalled_ || TakeInputArrived() || now - lastAskedMs_ >= static_cast<std::uint64_t>(kAskAnywayMs)) {
     lastAskedMs_ = now;
-    keys_.Read(0);
+    keys_->Read(0);
   }
   PushKeys();
   TickPrinters();
@@ -150,7 +154,7 @@ void LinuxHost::Idle() {
   Present();
   HandleSignals();
   PushKeys();
-  if (pc::PendingKeys() == 0) keys_.Read(WaitLimitMs());
+  if (pc::PendingKeys() == 0) keys_->Read(WaitLimitMs());
   PushKeys();
   TickPrinters();
 }
@@ -192,7 +196,7 @@ pc::PrinterDevice& LinuxHost::Printer(int port) {
 bool LinuxHost::WhilePrinterBlocked() {
   Present();
   HandleSignals();
-  keys_.Read(0);
+  keys_->Read(0);
   PushKeys();
   return pc::PrinterWaitStopped();
 }

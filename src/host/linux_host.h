@@ -8,13 +8,15 @@
 #include <memory>
 #include <string>
 
-#include "host/terminal/curses_screen.h"
-#include "host/terminal/key_reader.h"
 #include "pc/dos.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 
 namespace host {
+
+// The terminal's parts, known to the host's own file only.
+class CursesScreen;
+class KeyReader;
 
 class LinuxHost final : public pc::Host {
  public:
@@ -52,7 +54,7 @@ class LinuxHost final : public pc::Host {
   bool WhilePrinterBlocked();
 
   std::unique_ptr<CursesScreen> screen_;
-  KeyReader keys_;
+  std::unique_ptr<KeyReader> keys_;
   bool restored_ = false;
   int pushed_ = 0;  // keys pushed since the wait began
   std::uint64_t lastPresentMs_ = 0;

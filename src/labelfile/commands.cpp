@@ -1,14 +1,20 @@
 #include "labelfile/commands.h"
 
+#include <initializer_list>
+#include <iterator>
 #include <string_view>
 
-#include "labelfile/reader.h"
+#include "labelfile/label_file.h"
 #include "labelfile/text.h"
+#include "pc/control_bytes.h"
+#include "pc/escp.h"
 #include "pc/exitcodes.h"
 #include "pc/runtime.h"
 #include "pc/state.h"
 
 namespace labelfile {
+
+namespace escp = pc::escp;
 
 LabelSettings labelSettings;
 
@@ -16,7 +22,9 @@ namespace {
 
 pc::InitialState commandsState(labelSettings);
 
-pc::ShortString<20> Codes(std::string_view bytes) { return pc::ShortString<20>(bytes); }
+pc::ShortString<20> Codes(std::initializer_list<std::uint8_t> bytes) {
+  return pc::ShortString<20>(std::data(bytes), bytes.size());
+}
 
 constexpr std::string_view kAttributeLetters = "HWDNBECSIU";
 
@@ -41,16 +49,26 @@ std::int32_t NumericParameter(const pc::String& parameter, std::int32_t low, std
 }  // namespace
 
 const std::array<PrinterAttribute, 10> PrinterAttributeTable = {{
-    {'H', "Huge", "5", "Expanded + Emphasized", Codes("\x1B\x57\x31\x1B\x45")},
-    {'W', "Wide", "8.5", "Expanded + Compressed", Codes("\x1B\x57\x31\x0F")},
-    {'D', "Draft", "10", "Pica (power-on default)", Codes("\x1B\x50")},
-    {'N', "NLQ", "10", "Near Letter Quality", Codes("\x1B\x78\x31")},
-    {'B', "Bold", "10", "Pica + Emphasized", Codes("\x1B\x50\x1B\x45")},
-    {'E', "Elite", "12", "Elite", Codes("\x1B\x4D")},
-    {'C', "Compress", "17.125", "Compressed", Codes("\x0F")},
-    {'S', "Small", "20", "Compressed + Elite", Codes("\x0F\x1B\x4D")},
-    {'I', "Italic", "10", "Italic + Emphasized", Codes("\x1B\x34\x1B\x45")},
-    {'U', "UnderLin", "10", "Underlined + Emphasized", Codes("\x1B\x2D\x31\x1B\x45")},
+    {'H', "Huge", "5", "Expanded + Emphasized",
+     Codes({pc::control::kEsc, escp::kExpanded, escp::kOn, pc::control::kEsc, escp::kEmphasised})},
+    {'W', "Wide", "8.5", "Expanded + Compressed",
+     Codes({pc::control::kEsc, escp::kExpanded, escp::kOn, escp::kCompressed})},
+    {'D', "Draft", "10", "Pica (power-on default)",
+     Codes({pc::control::kEsc, escp::kPica})},
+    {'N', "NLQ", "10", "Near Letter Quality",
+     Codes({pc::control::kEsc, escp::kNlq, escp::kOn})},
+    {'B', "Bold", "10", "Pica + Emphasized",
+     Codes({pc::control::kEsc, escp::kPica, pc::control::kEsc, escp::kEmphasised})},
+    {'E', "Elite", "12", "Elite",
+     Codes({pc::control::kEsc, escp::kElite})},
+    {'C', "Compress", "17.125", "Compressed",
+     Codes({escp::kCompressed})},
+    {'S', "Small", "20", "Compressed + Elite",
+     Codes({escp::kCompressed, pc::control::kEsc, escp::kElite})},
+    {'I', "Italic", "10", "Italic + Emphasized",
+     Codes({pc::control::kEsc, escp::kItalic, pc::control::kEsc, escp::kEmphasised})},
+    {'U', "UnderLin", "10", "Underlined + Emphasized",
+     Codes({pc::control::kEsc, escp::kUnderlined, escp::kOn, pc::control::kEsc, escp::kEmphasised})},
 }};
 
 void ExecuteColumnCommand(const pc::String& line) {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "labelfile/reader.h"
+#include "labelfile/label_file.h"
 #include "labelfile/stamps.h"
 #include "labelfile/text.h"
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "pc/control_bytes.h"
 #include "pc/cp437.h"
 #include "pc/fastscan.h"
 #include "pc/utf8fast.h"
@@ -15,8 +16,6 @@ namespace {
 using pc::fastscan::FindLineStop;
 using pc::fastscan::PieceSeen;
 
-constexpr std::uint8_t kCarriageReturn = 0x0D;
-constexpr std::uint8_t kLineFeed = 0x0A;
 constexpr std::uint8_t kEndOfFile = 0x1A;
 constexpr std::uint8_t kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
 // A UTF-8 character takes at most four bytes.
@@ -38,7 +37,7 @@ bool NextByteIs(pc::TextFile& file, std::uint8_t c) {
   std::uint8_t end = *stop;
   if (end == kEndOfFile) return;
   ++file.position;
-  if (end == kCarriageReturn && NextByteIs(file, kLineFeed)) ++file.position;
+  if (end == pc::control::kCr && NextByteIs(file, pc::control::kLf)) ++file.position;
 }
 
 // Hands the bytes of the next line to `take`, piece by piece (with what a scan of the piece

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "labelfile/reader.h"
+#include "labelfile/label_file.h"
 #include "pc/cp437.h"
 #include "pc/dos.h"
 #include "pc/shortstring.h"

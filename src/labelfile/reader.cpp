@@ -12,15 +12,10 @@
 
 namespace labelfile {
 
-pc::ShortString<79> labelFileName;
-pc::TextFile labelFile;
-LabelBlock labelBlock;
-std::uint16_t labelNumber = 0;
-
 namespace {
 
 LabelReadHook labelReadHook = nullptr;
-pc::InitialState readerState(labelFileName, labelFile, labelBlock, labelNumber, labelReadHook);
+pc::InitialState readerState(labelReadHook);
 
 constexpr std::uint8_t kEndOfFile = 0x1A;
 
@@ -292,15 +287,6 @@ bool AtEndOfLabelFile() {
   return next < 0 || next == kEndOfFile;
 }
 
-void CloseLabelFile() {
-  if (labelFile.open) pc::CloseTextFile(labelFile);
-}
-
 void SetLabelReadHook(LabelReadHook hook) { labelReadHook = hook; }
-
-void ReportCommandError(int exitCode, const pc::String& message, const pc::String& commandLine) {
-  CloseLabelFile();
-  reports::ReportCommandError(exitCode, message, labelFileName, commandLine);
-}
 
 }  // namespace labelfile

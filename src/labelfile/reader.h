@@ -1,29 +1,14 @@
 // The label file reader: opening, stepping label by label, reloading, closing.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
+#include "labelfile/label_file.h"
 #include "pc/dos.h"
 #include "pc/shortstring.h"
 
 namespace labelfile {
-
-constexpr int MaxLabelLines = 15;
-constexpr int MaxLineLength = 160;
-
-// The label in hand. lines[0] is line position 1.
-struct LabelBlock {
-  std::array<pc::ShortString<160>, 15> lines{};
-  std::uint8_t lineCount = 0;
-  pc::ShortString<160> comment;
-};
-
-extern pc::ShortString<79> labelFileName;  // the label file in use; a full path after start-up
-extern pc::TextFile labelFile;             // the open label file
-extern LabelBlock labelBlock;
-extern std::uint16_t labelNumber;
 
 // Called after each label read, so the layer above shows it. Work without a screen sets
 // none, and a seek to a later label reads without showing the labels it passes.
@@ -58,8 +43,5 @@ void ReloadLabelFile();
 std::uint64_t LabelsRead();
 void SetLabelsRead(std::uint64_t count);
 bool AtEndOfLabelFile();
-void CloseLabelFile();
-// A bad command in the label file: the file is closed and the fatal report names it.
-[[noreturn]] void ReportCommandError(int exitCode, const pc::String& message, const pc::String& commandLine);
 
 }  // namespace labelfile

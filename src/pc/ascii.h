@@ -14,6 +14,15 @@ constexpr std::uint8_t UpperAscii(std::uint8_t c) {
 }
 constexpr char UpperAscii(char c) { return static_cast<char>(UpperAscii(static_cast<std::uint8_t>(c))); }
 
+// The same text but for the case of its ASCII letters.
+constexpr bool SameAsciiLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  }
+  return true;
+}
+
 // Whether a name or file specification holds a '*' or a '?'.
 constexpr bool HasWildcards(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
 

@@ -47,6 +47,7 @@ class Utf8Decoder {
     Malformed,        // the byte is malformed on its own
     MalformedBefore,  // the Taken() bytes before this one are malformed; feed this one again
   };
+  // Takes the next byte of the text and tells what it completed.
   Step Feed(std::uint8_t byte);
   bool Pending() const { return needed_ != 0; }
   char32_t Character() const { return codePoint_; }

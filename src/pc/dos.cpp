@@ -11,8 +11,6 @@ namespace pc {
 
 namespace {
 
-using exitcode::kDiskReadError;
-using exitcode::kFileNotOpen;
 constexpr std::uint8_t kCtrlC = 0x03;
 constexpr std::uint8_t kCtrlCInterrupt = 0x23;
 constexpr std::uint8_t kPrinterTimeOut = 0x01;
@@ -122,7 +120,7 @@ int OpenTextFile(TextFile& file, const String& name) {
 }
 
 std::size_t FillTextBuffer(TextFile& file) {
-  if (!file.open) RunError(kFileNotOpen);
+  if (!file.open) RunError(exitcode::kFileNotOpen);
   if (file.position < file.filled) return file.filled - file.position;
   file.bufferOffset += file.filled;
   file.position = 0;
@@ -132,7 +130,7 @@ std::size_t FillTextBuffer(TextFile& file) {
   std::size_t got = 0;
   if (CurrentHost().Drive().Read(file.handle, file.buffer.data(), file.buffer.size(), got) !=
       kDosOk) {
-    RunError(kDiskReadError);
+    RunError(exitcode::kDiskReadError);
   }
   if (got == 0) file.atPhysicalEnd = true;
   file.filled = got;
@@ -194,7 +192,7 @@ int OpenTextOutput(TextOutput& output, const String& deviceName) {
 }
 
 bool WriteText(TextOutput& output, const std::uint8_t* bytes, std::size_t count) {
-  if (!output.open) RunError(kFileNotOpen);
+  if (!output.open) RunError(exitcode::kFileNotOpen);
   if (count == 0) return true;
   CheckCtrlC();
   PrinterDevice& printer = CurrentHost().Printer(output.port);
@@ -227,7 +225,7 @@ bool PrinterWaitStopped() {
 }
 
 void FlushTextOutput(TextOutput& output) {
-  if (!output.open) RunError(kFileNotOpen);
+  if (!output.open) RunError(exitcode::kFileNotOpen);
   int code = CurrentHost().Printer(output.port).Flush();
   if (code != 0 && code != kPrinterStopped) RunError(code);
 }
@@ -237,6 +235,20 @@ void CloseTextOutput(TextOutput& output) {
   CurrentHost().Printer(output.port).Close();
   output.open = false;
   output.port = 0;
+}
+
+void MarkCopyStart(TextOutput& output) {
+  if (output.open) CurrentHost().Printer(output.port).CopyBegins();
+}
+
+int SheetPositions(TextOutput& output) {
+  return output.open ? CurrentHost().Printer(output.port).SheetPositions() : 0;
+}
+
+int FirstFreePosition(TextOutput& output) { return CurrentHost().Printer(output.port).FirstFreePosition(); }
+
+void StartAtPosition(TextOutput& output, int position) {
+  CurrentHost().Printer(output.port).StartAtPosition(position);
 }
 
 void ResetDosExitProc() { closeAtExitRegistered = false; }

@@ -114,6 +114,15 @@ class PrinterDevice {
   // program's request (PrinterWaitStopped) leaves the job, whole, to the target: it is done
   // as far as the program knows (0; kPrinterStopped is taken the same way).
   virtual int Flush() { return 0; }
+
+  // Label sheets: a target that draws each copy at a position of a sheet of labels is told
+  // where each copy begins (the bytes are the same for every target). SheetPositions is 0
+  // for every other target; FirstFreePosition is where the next run begins unless
+  // StartAtPosition (1..SheetPositions) says otherwise.
+  virtual void CopyBegins() {}
+  virtual int SheetPositions() { return 0; }
+  virtual int FirstFreePosition() { return 1; }
+  virtual void StartAtPosition(int /*position*/) {}
 };
 
 // ---- Drive, directories and search (int 21h).
@@ -185,6 +194,12 @@ constexpr std::uint64_t kPrinterStopGraceMs = 800;
 void SetPrinterStopCheck(PrinterStopCheck check);  // nullptr: none; also forgets a yes
 bool PrinterWaitStopped();
 void CloseTextOutput(TextOutput& output);
+// The next bytes written begin a copy of a label (for a printer that is a label sheet).
+void MarkCopyStart(TextOutput& output);
+// The label sheet behind the stream (see PrinterDevice): 0 positions when it is none.
+int SheetPositions(TextOutput& output);
+int FirstFreePosition(TextOutput& output);
+void StartAtPosition(TextOutput& output, int position);
 
 // ---- Printer BIOS (int 17h function 02h): status of printer 0..2.
 std::uint8_t PrinterStatus(std::uint8_t printer);

@@ -86,6 +86,7 @@ void ScrollShownPageUpOne(std::uint8_t attribute) {
   Scroll(true, regs);
 }
 
+// Int 10h function 09h: the character AL in attribute BL, CX times from the cursor on page BH.
 void WriteRepeated(const Registers& regs) {
   std::uint8_t page = regs.bh() & 7;
   std::uint16_t slot = ReadWord(kBda, SlotOffset(page));
@@ -169,6 +170,7 @@ std::uint16_t CharHeight() {
   return 14;
 }
 
+// The video fields of the BIOS data area as a mode set leaves them.
 void SetVideoBiosData() {
   WriteByte(kBda, kBdaVideoMode, config.mode & 0x7F);
   WriteWord(kBda, kBdaColumns, config.columns);

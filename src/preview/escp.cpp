@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "pc/escp.h"
+
 namespace preview {
 
 namespace {
 
-constexpr std::uint8_t kEsc = 0x1B;
-constexpr std::uint8_t kSi = 0x0F;
-constexpr std::uint8_t kCr = 0x0D;
-constexpr std::uint8_t kLf = 0x0A;
-constexpr std::uint8_t kDel = 0x7F;
 constexpr std::size_t kLongestCode = 3;      // ESC W 1
 constexpr std::size_t kIncomplete = SIZE_MAX;  // a code the next piece of the stream finishes
 
@@ -21,7 +18,7 @@ double ColumnCharactersPerInch(const Style& style) {
   return style.elite ? 12.0 : 10.0;
 }
 
-bool Printable(std::uint8_t byte) { return (byte >= 0x20 && byte != kDel); }
+bool Printable(std::uint8_t byte) { return (byte >= 0x20 && byte != pc::control::kDel); }
 
 std::uint8_t ByteAt(std::string_view bytes, std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); }
 
@@ -88,17 +85,17 @@ std::size_t Interpreter::Step(std::string_view bytes, std::size_t at, bool last)
     return at + 1;
   }
   runOpen_ = false;
-  if (byte == kLf) {
+  if (byte == pc::control::kLf) {
     EndLine();
     return at + 1;
   }
-  if (byte == kCr) {
+  if (byte == pc::control::kCr) {
     CarriageReturn();
     return at + 1;
   }
   line_.hasCodes = true;
-  if (byte == kEsc) return Escape(bytes, at, last);
-  if (byte == kSi) style_.compressed = true;
+  if (byte == pc::control::kEsc) return Escape(bytes, at, last);
+  if (byte == pc::escp::kCompressed) style_.compressed = true;
   else AddMark(bytes.substr(at, 1), offset_ + at);
   return at + 1;
 }
@@ -123,15 +120,15 @@ std::size_t Interpreter::Escape(std::string_view bytes, std::size_t at, bool las
     return at + 1;
   }
   switch (ByteAt(bytes, at + 1)) {
-    case '@': Reset(); break;
-    case 'P': style_.elite = false; break;
-    case 'M': style_.elite = true; break;
-    case 'E': style_.emphasised = true; break;
-    case '4': style_.italic = true; break;
-    case 'l': return LeftMargin(bytes, at, last);
-    case 'W': return Switch(bytes, at, last, style_.expanded);
-    case 'x': return Switch(bytes, at, last, style_.nlq);
-    case '-': return Switch(bytes, at, last, style_.underlined);
+    case pc::escp::kReset: Reset(); break;
+    case pc::escp::kPica: style_.elite = false; break;
+    case pc::escp::kElite: style_.elite = true; break;
+    case pc::escp::kEmphasised: style_.emphasised = true; break;
+    case pc::escp::kItalic: style_.italic = true; break;
+    case pc::escp::kLeftMargin: return LeftMargin(bytes, at, last);
+    case pc::escp::kExpanded: return Switch(bytes, at, last, style_.expanded);
+    case pc::escp::kNlq: return Switch(bytes, at, last, style_.nlq);
+    case pc::escp::kUnderlined: return Switch(bytes, at, last, style_.underlined);
     default: AddMark(bytes.substr(at, 2), offset_ + at); break;
   }
   return at + 2;
@@ -164,8 +161,8 @@ std::size_t Interpreter::Switch(std::string_view bytes, std::size_t at, bool las
     return at + 2;
   }
   std::uint8_t n = ByteAt(bytes, at + 2);
-  if (n == 1 || n == '1') mode = true;
-  else if (n == 0 || n == '0') mode = false;
+  if (n == 1 || n == pc::escp::kOn) mode = true;
+  else if (n == 0 || n == pc::escp::kOff) mode = false;
   else AddMark(bytes.substr(at, 3), offset_ + at);
   return at + 3;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "pc/ascii.h"
+#include "pc/control_bytes.h"
 #include "pc/fastscan.h"
 #include "pc/machine.h"
 #include "pc/state.h"
@@ -21,7 +22,6 @@ pc::InitialState consoleReset(consoleState);
 
 using pc::kBiosDataSegment;
 
-constexpr std::uint8_t kBel = 0x07, kBs = 0x08, kLf = 0x0A, kCr = 0x0D, kEsc = 0x1B;
 constexpr std::uint16_t kCgaStatusPort = 0x3DA;
 
 bool IsTextMode(std::uint8_t mode) { return mode <= 3 || mode == 7; }
@@ -65,6 +65,8 @@ std::uint16_t ShownSegment(bool mono) {
   return static_cast<std::uint16_t>(0xB800 + pc::ReadWord(kBiosDataSegment, pc::kBdaPageOffset) / 16);
 }
 
+// The console as output finds it: the shown page of video memory, and the cursor kept within
+// the window.
 Console Open() {
   Console c{};
   bool mono = BiosMode() == 7;
@@ -229,7 +231,7 @@ void Bell() {
   NoSound();
 }
 
-constexpr std::uint32_t kControlMask = (1u << kBel) | (1u << kBs) | (1u << kLf) | (1u << kCr);
+constexpr std::uint32_t kControlMask = (1u << pc::control::kBel) | (1u << pc::control::kBs) | (1u << pc::control::kLf) | (1u << pc::control::kCr);
 bool IsControl(std::uint8_t ch) { return ch < 32 && ((kControlMask >> ch) & 1u) != 0; }
 
 // A run of glyphs: as many as fit go into the cursor's row at once.
@@ -254,18 +256,20 @@ void PutGlyphs(Console& c, const std::uint8_t* text, std::size_t count) {
   }
 }
 
+// One byte of output: bell, backspace, line feed and carriage return act, every other byte
+// is a glyph.
 void Put(Console& c, std::uint8_t ch) {
   switch (ch) {
-    case kBel:
+    case pc::control::kBel:
       Bell();
       break;
-    case kBs:
+    case pc::control::kBs:
       if (c.x > consoleState.windowLeft) --c.x;
       break;
-    case kLf:
+    case pc::control::kLf:
       LineFeed(c);
       break;
-    case kCr:
+    case pc::control::kCr:
       c.x = consoleState.windowLeft;
       break;
     default:
@@ -306,6 +310,7 @@ std::size_t GlyphRunEnd(const std::uint8_t* bytes, std::size_t from, std::size_t
   return i;
 }
 
+// A text as output: its runs of glyphs in one go each, the control bytes between them acted on.
 void PutText(Console& c, std::string_view text) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   std::size_t i = 0;
@@ -433,8 +438,8 @@ void WriteRuns(std::span<const TextRun> runs) {
     consoleState.textAttribute = run.attribute;
     if (!PutRowOfGlyphs(c, run.text)) PutText(c, run.text);
     if (run.lineEnd) {
-      Put(c, kCr);
-      Put(c, kLf);
+      Put(c, pc::control::kCr);
+      Put(c, pc::control::kLf);
     }
     if (c.x != biosX || c.y != biosY) {
       moved = true;
@@ -459,8 +464,8 @@ void WriteLn() { Write("\r\n"); }
 void WriteLn(std::string_view text) {
   Console c = Open();
   PutText(c, text);
-  Put(c, kCr);
-  Put(c, kLf);
+  Put(c, pc::control::kCr);
+  Put(c, pc::control::kLf);
   Close(c);
 }
 
@@ -474,11 +479,11 @@ bool ReadEchoedLine(pc::String& line, std::size_t maxLength, bool escCancels) {
     std::uint8_t ch = ConsoleReadChar();
     if (ch == 0) {
       ConsoleReadChar();  // the scan code of a key without a character
-    } else if (ch == kCr) {
+    } else if (ch == pc::control::kCr) {
       break;
-    } else if (ch == kEsc && escCancels) {
+    } else if (ch == pc::control::kEsc && escCancels) {
       return false;
-    } else if (ch == kBs) {
+    } else if (ch == pc::control::kBs) {
       if (!line.empty()) {
         line.pop_back();
         EchoErase();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "pc/control_bytes.h"
 #include "pc/machine.h"
 #include "screen/markup.h"
 
@@ -13,7 +14,6 @@ namespace {
 unsigned currentGeneration = 1;
 std::uint64_t leftOut = 0;
 
-constexpr std::uint8_t kBel = 0x07;
 // The BIOS data area's video fields: mode to palette (49h..66h), rows to EGA switches (84h..8Ah).
 constexpr std::uint16_t kVideoFields = 0x49, kVideoFieldsEnd = 0x67;
 constexpr std::uint16_t kEgaFields = 0x84, kEgaFieldsEnd = 0x8B;
@@ -105,7 +105,7 @@ void DrawMemo::Begin(std::string_view text) {
 
 void DrawMemo::End() {
   // Only a drawing that left its cells as it found them is kept: replaying it writes nothing.
-  if (drawingText_.find(static_cast<char>(kBel)) != std::string::npos || !CellsAre(drawingBefore_.console, drawingCells_)) return;
+  if (drawingText_.find(static_cast<char>(pc::control::kBel)) != std::string::npos || !CellsAre(drawingBefore_.console, drawingCells_)) return;
   text_.swap(drawingText_);
   before_ = drawingBefore_;
   after_ = Current();

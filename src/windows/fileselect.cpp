@@ -22,7 +22,7 @@ const char* SelectionMessage(int code) {
     case kPickBadVideoMode: return "Unsupported video mode";
     case kPickNoMemory: return "Insufficient memory";
     case kPickFileMissing: return "File does not exist";
-    case kPickAborted: return "No file selected";
+    case pc::exitcode::kNoFileSelected: return "No file selected";
     default: return "Dos critical error";
   }
 }

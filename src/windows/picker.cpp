@@ -6,6 +6,7 @@
 
 #include "labelfile/text.h"
 #include "pc/ascii.h"
+#include "pc/control_bytes.h"
 #include "pc/runtime.h"
 #include "pc/state.h"
 #include "screen/console.h"
@@ -46,8 +47,6 @@ namespace {
 pc::InitialState pickerState(PickerLeft, PickerTop, PickerBottom, PickerSearchAttr, PickerMarkDirs, entryTable,
                             MaxEntries, entryCount, pickerSearch);
 
-constexpr std::uint8_t kEnterKey = 0x0D;
-constexpr std::uint8_t kEscKey = 0x1B;
 constexpr int kEntryBytes = 14;
 constexpr int kCellWidth = 14;  // one list cell: a blank and an entry of 13
 
@@ -130,8 +129,8 @@ bool ShowList(const pc::String& mask, const PickerColourTable& colours, std::uin
     PickMarkBarAttr = colours[6];
   }
   KeyByteSet exitKeys;
-  exitKeys.set(kEnterKey);
-  exitKeys.set(kEscKey);
+  exitKeys.set(pc::control::kCr);
+  exitKeys.set(pc::control::kEsc);
   cur = 1;
   bool ok = RunPickList(EntryText, entryCount, PickerLeft, PickerTop, ListRight(mask), PickerBottom,
                         true, colours[0], colours[1], colours[2], colours[3], colours[4],
@@ -159,9 +158,9 @@ int PickFromLists(pc::String mask, const PickerColourTable& colours, pc::String&
     std::uint16_t cur = 1;
     std::uint8_t key = 0;
     if (!ShowList(mask, colours, cur, key)) return kPickNoMemory;
-    if (key == kEscKey) {
+    if (key == pc::control::kEsc) {
       name.clear();
-      return kPickAborted;
+      return pc::exitcode::kNoFileSelected;
     }
     const EntryName& entry = entryTable[cur - 1];
     if (!entry.empty() && entry.back() == '\\') {

@@ -41,7 +41,7 @@ constexpr int kPickNothingToList = 2;
 constexpr int kPickBadVideoMode = 3;
 constexpr int kPickNoMemory = 4;
 constexpr int kPickFileMissing = 5;
-constexpr int kPickAborted = pc::exitcode::kNoFileSelected;  // Esc; the program ends with it
+// Esc: pc::exitcode::kNoFileSelected, the code the program then ends with.
 
 int PromptAndPickFile(const pc::String& spec, pc::String& name);
 int PickFile(const pc::String& spec, pc::String& name);

@@ -57,6 +57,7 @@ void MoveUp(int row) {
   }
 }
 
+// Down: the next row of the column; past its last row only when the list wraps.
 void MoveDown(int row) {
   if (row < L.r && L.cur < L.n) {
     ++L.cur;
@@ -77,6 +78,7 @@ void MovePageUp(int row) {
   }
 }
 
+// PgDn: a page of rows further down, no further than the last entry.
 void MovePageDown(int row) {
   int step = std::min(L.r - row, L.h);
   if (step > 0 && L.cur < L.n) {
@@ -92,6 +94,7 @@ void MovePageDown(int row) {
   }
 }
 
+// Left: the same row of the column before, or the last column's row above.
 void MoveLeft() {
   int cur = L.cur;
   if (cur > L.r) {
@@ -106,6 +109,7 @@ void MoveLeft() {
   L.cur = static_cast<std::uint16_t>(cur);
 }
 
+// Right: the same row of the next column, or the next row's first column.
 void MoveRight(int row) {
   if (L.cur + L.r <= L.n) {
     L.cur = static_cast<std::uint16_t>(L.cur + L.r);
@@ -117,6 +121,8 @@ void MoveRight(int row) {
   }
 }
 
+// The pick list's keys until one of `exitKeys`, which is returned in `key`: the page and the
+// bar drawn again only where they moved.
 void RunKeyLoop(std::uint8_t textAttr, std::uint8_t barAttr, const KeyByteSet& exitKeys,
                 std::uint8_t& key) {
   std::uint16_t position = 0, shape = 0;

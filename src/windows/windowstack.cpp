@@ -67,6 +67,7 @@ void UseInterior(const ScreenWindow& w) {
                    static_cast<std::uint8_t>(w.right - 1), static_cast<std::uint8_t>(w.bottom - 1));
 }
 
+// The console's window, cursor, text attribute and frame characters as they are now.
 ScreenState CurrentState() {
   ScreenState s;
   s.windowLeft = consoleState.windowLeft;
@@ -82,6 +83,8 @@ ScreenState CurrentState() {
   return s;
 }
 
+// Shows a window: its kept contents put back when it has been drawn before, else its frame
+// drawn and its area cleared as it asks.
 void DrawWindow(ScreenWindow& w) {
   if (w.keepContents && w.drawn) {
     screen::RestoreScreenRect(w.outerLeft, w.outerTop, w.outerRight, w.outerBottom, false,

@@ -51,6 +51,9 @@ extern WindowNode* windowStack;      // head of the stack
 void InitWindowStack();
 // Size bytes from the heap; false and none when the heap cannot hold them.
 bool TryAllocate(void*& p, std::size_t size);
+// A window of the heap over the cells left..right, top..bottom: its text, frame, title and
+// footer attributes, the title and footer on the frame, whether it clears its area when shown
+// and keeps its contents when hidden. False, with none made, when the heap cannot hold it.
 bool CreateWindow(ScreenWindow*& w, std::uint8_t left, std::uint8_t top, std::uint8_t right,
                   std::uint8_t bottom, bool framed, bool clearOnShow, bool keepContents,
                   std::uint8_t textAttr, std::uint8_t frameAttr, std::uint8_t titleAttr,

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/keyloop.h"
-#include "app/state.h"
+#include "app/session_flags.h"
 #include "app/view.h"
 #include "dialogs/commandbar.h"
 #include "screen/areas.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
+#include "app/session_flags.h"
 #include "labelfile/commands.h"
 #include "labelfile/label_fixture.h"
 #include "labelfile/reader.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/keyloop.h"
-#include "app/state.h"
+#include "app/session_flags.h"
 #include "app/view.h"
 #include "labelfile/reader.h"
 #include "pc/machine.h"

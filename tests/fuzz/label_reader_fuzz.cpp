@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/state.h"
+#include "app/session_flags.h"
 #include "app/view.h"
 #include "labelfile/commands.h"
 #include "labelfile/reader.h"

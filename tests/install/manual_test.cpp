@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/printers/port_targets.h"
 #include "host/printers/printer.h"
 #include "host/settings/config.h"
 #include "labelfile/commands.h"
@@ -267,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, ManualEnd, ::testing::ValuesIn(kEnds),
 // line's own work, run for real in tests/cli: no such label, no label with the text, a
 // printer not ready, a label file that changed while it was printed, a print run stopped by
 // SIGINT.
-const std::set<int> kOutsideEnds = {1, 128 + SIGHUP, 128 + SIGTERM, 100, 101,         host::kConfigErrorExit,
+const std::set<int> kOutsideEnds = {1, 128 + SIGHUP, 128 + SIGTERM, 100, 101, pc::exitcode::kConfigUnusable,
                                     6, 7,            8,             11,  128 + SIGINT};
 
 TEST(Manual, EndsOutsideTheScriptedPcAreDocumented) {

@@ -239,4 +239,36 @@ TEST_F(BadInputTest, WhatIsNoRegularFileIsNotFound) {
   }
 }
 
+// A look that holds in every printed line of the label of one number.
+class LookForLabel final : public labelfile::LineLook {
+ public:
+  explicit LookForLabel(int number) : number_(number) {}
+  bool Holds(const std::uint8_t*, std::size_t) const override { return labelNumber + 1 == number_; }
+
+ private:
+  int number_;
+};
+
+// On a drive that hands out a few bytes per read and cannot move back, the label a look
+// found is read again from the top of the file, and is what reading up to it gives.
+TEST_F(BadInputTest, ALabelFoundOnADriveThatCannotMoveBackIsReadAgainFromTheTop) {
+  const std::string file = "@M 4\r\nAnn\r\n1 Road\r\n\r\n.second\r\n@AHB\r\nBob\r\n-\r\n2 Lane\r\n\r\n"
+                           "@L1\r\nCy\r\nnot kept\r\n\r\n@S 4\r\nDee\r\n";
+  Drive().chunk = 7;  // every few lines another load of the buffer
+  for (int wanted = 1; wanted <= 4; ++wanted) {
+    SCOPED_TRACE("label " + std::to_string(wanted));
+    Open(file);
+    for (int i = 0; i < wanted; ++i) labelfile::ReadNextLabel();
+    std::string read = Describe();
+    Open(file);
+    LookForLabel look(wanted);
+    labelfile::LookOutcome outcome = labelfile::LookOutcome::Passed;
+    while (!labelfile::AtEndOfLabelFile() && outcome != labelfile::LookOutcome::Found) {
+      outcome = labelfile::LookThroughNextLabel(look);
+    }
+    EXPECT_EQ(outcome, labelfile::LookOutcome::Found);
+    EXPECT_EQ(Describe(), read);
+  }
+}
+
 }  // namespace

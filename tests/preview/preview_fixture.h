@@ -74,6 +74,7 @@ struct PdfWord {
 
 struct PdfText {
   std::vector<double> pageWidths;
+  std::vector<double> pageHeights;
   std::vector<PdfWord> words;
   const PdfWord* Find(const std::string& text) const {
     for (const PdfWord& w : words) {
@@ -90,7 +91,7 @@ inline PdfText ReadPdfWords(const std::filesystem::path& pdf) {
   EXPECT_EQ(ran.exitCode, 0) << "pdftotext (poppler-utils) must be installed: " << ran.err;
   std::string text = ReadAll(html);
   PdfText result;
-  static const std::regex page(R"re(<page width="([0-9.]+)")re");
+  static const std::regex page(R"re(<page width="([0-9.]+)" height="([0-9.]+)")re");
   static const std::regex word(
       R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
   std::size_t pos = 0;
@@ -100,7 +101,10 @@ inline PdfText ReadPdfWords(const std::filesystem::path& pdf) {
     if (nextPage == std::string::npos) break;
     std::size_t end = text.find("</page>", nextPage);
     std::string body = text.substr(nextPage, end - nextPage);
-    if (std::regex_search(body, m, page)) result.pageWidths.push_back(std::stod(m[1]));
+    if (std::regex_search(body, m, page)) {
+      result.pageWidths.push_back(std::stod(m[1]));
+      result.pageHeights.push_back(std::stod(m[2]));
+    }
     for (auto it = std::sregex_iterator(body.begin(), body.end(), word); it != std::sregex_iterator(); ++it) {
       const std::smatch& w = *it;
       result.words.push_back(PdfWord{static_cast<int>(result.pageWidths.size()), w[5], std::stod(w[1]),

@@ -8,12 +8,14 @@
 #   cups_queue NAME             a raw queue whose jobs land in $CUPS_DIR/out/NAME/
 #   cups_fault NAME 'STATE: +media-empty-error' [hold]
 #                               a job run on the queue reports that; "hold" keeps it running
-#   cups_bytes NAME / cups_jobs NAME TITLE / cups_job_count NAME
+#   cups_bytes NAME / cups_jobs NAME TITLE / cups_job_count NAME / cups_types NAME
 #                               the bytes the queue's printer got / its jobs of that title /
-#                               every job the scheduler has had for the queue
+#                               every job the scheduler has had for the queue / the formats
+#                               of its jobs' documents, one a line
 #   cups_stop                   ends the scheduler (also at exit)
 #
-# The backend appends every job to out/NAME/received and its id and title to out/NAME/jobs.
+# The backend appends every job to out/NAME/received, its id and title to out/NAME/jobs and
+# its document's format (as the job was created with it) to out/NAME/types.
 # A job titled "fault" reports the queue's fault (out/NAME/fault, on stderr, where the
 # scheduler reads STATE: lines) and is not recorded; with out/NAME/hold it stays running
 # until that file goes, so the queue shows the fault while it is processing.
@@ -72,6 +74,7 @@ if [ "$3" = fault ]; then
 fi
 if [ -n "$6" ]; then cat "$6"; else cat; fi >>"$dir/received" || exit 1
 echo "$1 $3" >>"$dir/jobs"
+echo "$CONTENT_TYPE" >>"$dir/types"
 BACKEND
   chmod 755 "$d/bin/backend/stikrtest"
   # The scheduler runs as nobody and owns its directories; the configuration is only read.
@@ -137,3 +140,4 @@ cups_bytes() { cat "$CUPS_DIR/out/$1/received"; }
 # Every job the scheduler has had for the queue, done or not.
 cups_job_count() { lpstat -W all -o "$1" 2>/dev/null | grep -c "^$1-"; }
 cups_jobs() { grep -c " $2\$" "$CUPS_DIR/out/$1/jobs"; }
+cups_types() { cat "$CUPS_DIR/out/$1/types" 2>/dev/null; }

@@ -3,6 +3,7 @@
 # opened, a spooler command behind LPT2 chosen with O, and Esc ending a long run to a slow
 # spooler early, after a whole copy.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/steps.sh"
 t_require
 
 WORK="$T_DIR/work"
@@ -17,12 +18,6 @@ LINE="$(printf '%0150d' 0)"
 BIG_COPY=$((15 * (2 + 3 + 2 + 150 + 2)))
 BAR='F1-help  ↓-next  Print  Margin  Home  NewFile  Ruler Esc-exit'
 
-press_until() {
-  local text="$1"
-  shift
-  t_send "$S" "$@"
-  t_wait_text "$S" "$text" 3000 || { t_show "$S"; return 1; }
-}
 # Waits until the file has stopped growing for half a second.
 wait_settled() {
   local file="$1" last=-1 size i
@@ -34,42 +29,39 @@ wait_settled() {
   done
   return 1
 }
-quit() {
-  press_until " Quit? " Escape && t_send "$S" y && t_wait_exit "$S" 5000 && t_equal 0 "$(t_exit_code "$S")"
-}
 
 not_ready_notice() {
   t_wait_text "$S" "Esc-exit" 5000 || { t_show "$S"; return 1; }
-  press_until "Print single" p && press_until "Printer LPT1 not ready -- Any key" p &&
+  press_until "$S" "Print single" p && press_until "$S" "Printer LPT1 not ready -- Any key" p &&
     t_equal "Any key" "$(t_row_attrs "$S" 25 | t_highlights)" &&
-    press_until "$BAR" x
+    press_until "$S" "$BAR" x
 }
 S=p1
 t_start "$S" 80 25 "$WORK" "STIKR_LPT1=$WORK/no/such/dir/lpt1.prn" -- ONE.LBL
 t_check "a target that cannot be opened shows the not-ready notice" not_ready_notice
-t_check "quit after the notice" quit
+t_check "quit after the notice" quit "$S"
 
 SPOOL="$WORK/spool.prn"
 spooler_on_lpt2() {
   t_wait_text "$S" "Esc-exit" 5000 || { t_show "$S"; return 1; }
-  press_until "Printer # 1 through 3: [1]" p o && t_type "$S" "2" && press_until "$BAR" Enter &&
-    press_until "Print single" p && press_until "$BAR" p || return 1
+  press_until "$S" "Printer # 1 through 3: [1]" p o && t_type "$S" "2" && press_until "$S" "$BAR" Enter &&
+    press_until "$S" "Print single" p && press_until "$S" "$BAR" p || return 1
   printf '\033@\033l\000\033PAnn\r\n\n\r\n\r\n\r\n\r\n\r' >"$T_DIR/one.prn"  # height 5 + skip 1 - 1 line: 5 LF CR
   wait_settled "$SPOOL" && cmp "$T_DIR/one.prn" "$SPOOL"
 }
 S=p2
 t_start "$S" 80 25 "$WORK" "STIKR_LPT2=|cat >>$SPOOL" -- ONE.LBL
 t_check "O 2 chooses LPT2 and P prints through the spooler command" spooler_on_lpt2
-t_check "quit after printing" quit
+t_check "quit after printing" quit "$S"
 
 SLOW="$WORK/slow.prn"
 esc_ends_a_long_run() {
   t_wait_text "$S" "Esc-exit" 5000 || { t_show "$S"; return 1; }
-  press_until "Multiple quantity (0..999):" p m && t_type "$S" "999" && t_send "$S" Enter
+  press_until "$S" "Multiple quantity (0..999):" p m && t_type "$S" "999" && t_send "$S" Enter
   # The status stays on the screen while the spooler holds the run up.
   t_wait_text "$S" "Printing 999 label(s) - Esc to exit" 3000 || { t_show "$S"; return 1; }
   t_equal "         Printing 999 label(s) - Esc to exit" "$(t_row "$S" 25 | sed 's/ *$//')" || return 1
-  press_until "$BAR" Escape && wait_settled "$SLOW" || return 1
+  press_until "$S" "$BAR" Escape && wait_settled "$SLOW" || return 1
   local size
   size=$(stat -c %s "$SLOW")
   echo "  $((size / BIG_COPY)) of 999 copies printed before Esc"
@@ -79,5 +71,5 @@ S=p3
 # The spooler holds the run up, then reads slowly: the run lasts, and Esc ends it in time.
 t_start "$S" 80 25 "$WORK" "STIKR_LPT1=|sleep 0.3; $T_SLOW_READER >>$SLOW" -- BIG.LBL
 t_check "Esc ends a run of 999 copies early, after a whole copy" esc_ends_a_long_run
-t_check "quit after the run" quit
+t_check "quit after the run" quit "$S"
 t_done

@@ -343,6 +343,8 @@ class LinuxDrive final : public pc::DosDrive {
   mutable ListingCache listings_;
 };
 
+// Starts a new search of the DOS path and pattern `spec` (any search before it ends) and
+// gives its first entry.
 int LinuxDrive::FindFirst(const pc::String& spec, std::uint8_t attr, pc::SearchRec& rec) {
   ++searchId_;  // whatever search was in progress ends here
   search_ = Search{};
@@ -369,6 +371,8 @@ int LinuxDrive::FindFirst(const pc::String& spec, std::uint8_t attr, pc::SearchR
   return FindNext(rec);
 }
 
+// Sets up the search of `last` (a name or a pattern) in the host directory: the listing it
+// reads, whether "." and ".." pass, and for a plain name the one entry it finds.
 int LinuxDrive::Collect(const std::string& hostDir, bool isRoot, const std::string& last) {
   Listing& listing = listings_.Get(hostDir);
   if (listing.error != pc::kDosOk) return listing.error;
@@ -442,6 +446,8 @@ bool LinuxDrive::Allowed(unsigned char type, bool dotfile, PathOf pathOf, Found&
   return AttributeAllows(found.attr, search_.attr);
 }
 
+// Opens the file a DOS path names for reading, through the directories and aliases on its
+// way.
 int LinuxDrive::OpenRead(const pc::String& name, int& handle) {
   handle = -1;
   pc::String expanded = ExpandDosPath(name, CurrentDos().view());

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "host/drive/drive_names.h"
+#include "host/os/clock.h"
 #include "pc/ascii.h"
 #include "pc/cp437.h"
 #include "pc/dos.h"
@@ -71,6 +72,7 @@ std::uint32_t SpellingCount(std::string_view capitals) {
   return std::uint32_t{1} << letters;
 }
 
+// The spelling `number` of a name in capitals: its bits, highest first, make the letters small.
 DosName Spelling(std::string_view capitals, std::uint32_t number) {
   std::uint32_t bit = SpellingCount(capitals) >> 1;
   DosName spelling;
@@ -349,8 +351,7 @@ Listing& ListingCache::Get(const std::string& hostDir) {
   if (listings_.size() > kMaxDirectories && listings_.count(hostDir) == 0) {
     listings_.clear();  // a walk through many directories; start afresh
   }
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
+  timespec now = WallClockNow();
   struct stat st {};
   int statError = stat(hostDir.c_str(), &st) == 0 ? 0 : errno;
   std::shared_ptr<Listing>& slot = listings_[hostDir];

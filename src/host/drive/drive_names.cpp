@@ -26,6 +26,8 @@ struct AliasParts {
   std::string ext;   // the first three valid characters of the last extension
 };
 
+// The base and extension of a long name as its alias takes them: valid characters only,
+// split at the last dot, the extension cut to three, "_" for a base left empty.
 AliasParts SplitForAlias(std::string_view name) {
   std::size_t start = name.find_first_not_of('.');  // a dotfile's leading dots are no separator
   if (start == std::string_view::npos) start = name.size();

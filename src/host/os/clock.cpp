@@ -22,18 +22,31 @@ pc::DateTime LocalDateTimeAt(std::time_t seconds, long nanoseconds) {
   return now;
 }
 
-pc::DateTime LocalDateTime() {
+timespec WallClockNow() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
+  return ts;
+}
+
+pc::DateTime LocalDateTime() {
+  timespec ts = WallClockNow();
   return LocalDateTimeAt(ts.tv_sec, ts.tv_nsec);
 }
 
-std::uint64_t MonotonicMilliseconds() {
+namespace {
+
+std::uint64_t MillisecondsOf(clockid_t clock) {
   timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
+  clock_gettime(clock, &ts);
   return static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
          static_cast<std::uint64_t>(ts.tv_nsec / 1000000L);
 }
+
+}  // namespace
+
+std::uint64_t MonotonicMilliseconds() { return MillisecondsOf(CLOCK_MONOTONIC); }
+
+std::uint64_t CoarseMonotonicMilliseconds() { return MillisecondsOf(CLOCK_MONOTONIC_COARSE); }
 
 void SleepMilliseconds(unsigned ms) {
   timespec left{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};

@@ -1,6 +1,7 @@
 #include "host/printers/cups_target.h"
 
 #include <array>
+#include <utility>
 
 #include "host/os/exit_messages.h"
 #include "host/os/job_title.h"
@@ -67,8 +68,8 @@ CupsQueueState AskQueue(const CupsLibrary& cups, http_t* http, std::string& queu
 
 class CupsTarget final : public pc::PrinterDevice {
  public:
-  CupsTarget(std::string_view target, CupsLoader load)
-      : load_(load), queue_(target.substr(kScheme.size())) {}
+  CupsTarget(std::string_view target, CupsLoader load, std::string format)
+      : load_(load), queue_(target.substr(kScheme.size())), format_(std::move(format)) {}
   ~CupsTarget() override { Close(); }
   CupsTarget(const CupsTarget&) = delete;
   CupsTarget& operator=(const CupsTarget&) = delete;
@@ -127,7 +128,7 @@ class CupsTarget final : public pc::PrinterDevice {
     return cups_;
   }
 
-  // One job, one raw document, sent as it is written.
+  // One job, one document (raw unless told), sent as it is written.
   bool StartJob() {
     if (Library() == nullptr) return false;
     http_ = ConnectToScheduler(*cups_);
@@ -137,7 +138,7 @@ class CupsTarget final : public pc::PrinterDevice {
     std::string title = JobTitle();
     jobId_ = cups_->createJob(http_, jobQueue_.c_str(), title.c_str(), 0, nullptr);
     if (jobId_ == 0) return Fail("the job could not be created");
-    if (cups_->startDocument(http_, jobQueue_.c_str(), jobId_, title.c_str(), CUPS_FORMAT_RAW, 1) !=
+    if (cups_->startDocument(http_, jobQueue_.c_str(), jobId_, title.c_str(), format_.c_str(), 1) !=
         HTTP_STATUS_CONTINUE)
       return Fail("the job could not be sent");
     wroteSinceTick_ = true;  // the idle time counts from the next tick
@@ -181,6 +182,7 @@ class CupsTarget final : public pc::PrinterDevice {
   const CupsLibrary* cups_ = nullptr;
   bool libraryMissing_ = false;
   std::string queue_;     // empty for the default destination
+  std::string format_;    // of the document
   std::string jobQueue_;  // the queue the job went to
   http_t* http_ = nullptr;
   int jobId_ = 0;
@@ -206,7 +208,11 @@ std::unique_ptr<pc::PrinterDevice> MakeCupsTarget(std::string_view target) {
 }
 
 std::unique_ptr<pc::PrinterDevice> MakeCupsTarget(std::string_view target, CupsLoader load) {
-  return std::make_unique<CupsTarget>(target, load);
+  return MakeCupsTarget(target, load, CUPS_FORMAT_RAW);
+}
+
+std::unique_ptr<pc::PrinterDevice> MakeCupsTarget(std::string_view target, CupsLoader load, std::string format) {
+  return std::make_unique<CupsTarget>(target, load, std::move(format));
 }
 
 }  // namespace host

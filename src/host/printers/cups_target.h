@@ -32,5 +32,7 @@ using CupsLoader = const CupsLibrary* (*)(std::string& error);
 // The target, with libcups loaded at its first use (by `load`, the system's by default).
 std::unique_ptr<pc::PrinterDevice> MakeCupsTarget(std::string_view target);
 std::unique_ptr<pc::PrinterDevice> MakeCupsTarget(std::string_view target, CupsLoader load);
+// The same with documents of another format (a label sheet's "application/pdf").
+std::unique_ptr<pc::PrinterDevice> MakeCupsTarget(std::string_view target, CupsLoader load, std::string format);
 
 }  // namespace host

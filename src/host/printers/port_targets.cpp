@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include "host/printers/printer.h"
-
 namespace host {
 
 PortTarget PortTargetFor(int port) {

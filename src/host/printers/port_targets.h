@@ -17,4 +17,9 @@ struct PortTarget {
 // exists, else /dev/lp(n-1).
 PortTarget PortTargetFor(int port);
 
+// Its target alone, as MakePrinterPort takes it (which never writes a target of only
+// blanks, nor a file the program has open for reading, such as the label file itself: they
+// read as not ready).
+std::string PrinterTargetFor(int port);
+
 }  // namespace host

@@ -23,6 +23,7 @@
 #include "host/os/clock.h"
 #include "host/os/open_files.h"
 #include "host/printers/cups_target.h"
+#include "host/printers/sheet_target.h"
 #include "host/printers/socket_target.h"
 #include "pc/exitcodes.h"
 
@@ -53,10 +54,7 @@ constexpr int kRetryMs = 20;
 // Refused: a target of only blanks, never opened.
 enum class Kind { File, Device, Pipe, Refused };
 
-void PauseMs(int ms) {
-  timespec pause{ms / 1000, static_cast<long>(ms % 1000) * 1'000'000L};
-  nanosleep(&pause, nullptr);
-}
+void PauseMs(int ms) { SleepMilliseconds(static_cast<unsigned>(ms)); }
 
 // SIGPIPE is held back while writing, so a reader that has gone makes the write fail
 // (EPIPE) instead of killing the program; the held-back signal is taken away again.
@@ -501,7 +499,7 @@ std::uint8_t DeviceStatusToBios(const DeviceProbe& probe) {
 
 std::unique_ptr<pc::PrinterDevice> MakePrinterPort(int port, std::string target,
                                                    WhileBlocked whileBlocked) {
-  (void)port;
+  if (IsSheetTarget(target)) return MakeSheetTarget(port, target);
   if (IsCupsTarget(target)) return MakeCupsTarget(target);
   if (IsSocketTarget(target)) return MakeSocketTarget(target, std::move(whileBlocked));
   return std::make_unique<PrinterPort>(std::move(target), std::move(whileBlocked));

@@ -12,15 +12,9 @@
 
 namespace host {
 
-// port 1..3; target as PrinterTargetFor returns it.
+// port 1..3; target as PrinterTargetFor (port_targets.h) returns it.
 std::unique_ptr<pc::PrinterDevice> MakePrinterPort(int port, std::string target,
                                                    WhileBlocked whileBlocked = {});
-
-// The target of LPTn: STIKR_LPTn when set, else LPTn in the configuration file, else
-// /dev/usb/lp(n-1) when it exists, else /dev/lp(n-1) (see port_targets.h). A target of only
-// blanks, and a file the program has open for reading (the label file itself), are never
-// written: they read as not ready.
-std::string PrinterTargetFor(int port);
 
 // BIOS status byte from the parallel port driver's status register (LPGETSTATUS).
 std::uint8_t ParallelStatusToBios(std::uint8_t status);

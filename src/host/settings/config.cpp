@@ -10,6 +10,7 @@
 
 #include "host/settings/background.h"
 #include "host/settings/charset.h"
+#include "pc/ascii.h"
 
 namespace host {
 
@@ -28,7 +29,13 @@ const std::vector<SettingKey> kKeys = {
     {"LPT3", "STIKR_LPT3", "the target of printer port LPT3"},
     {"CHARSET", "STIKR_CHARSET", "how label files are read", "auto, cp437 or utf-8", NamesCharset},
     {"BACKGROUND", "STIKR_BACKGROUND", "the screen's background", "black or terminal", IsBackgroundName},
+    {"LPT1_OFFSET", "STIKR_LPT1_OFFSET", "the shift of everything LPT1 prints on label sheets"},
+    {"LPT2_OFFSET", "STIKR_LPT2_OFFSET", "the shift of everything LPT2 prints on label sheets"},
+    {"LPT3_OFFSET", "STIKR_LPT3_OFFSET", "the shift of everything LPT3 prints on label sheets"},
 };
+
+// A label sheet of the user's: SHEET_NAME=fields (the name as written, in any letters).
+constexpr std::string_view kTemplatePrefix = "SHEET_";
 
 struct Loaded {
   bool done = false;
@@ -46,18 +53,9 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-bool SameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 'a' + 'A') : a[i];
-    if (x != b[i]) return false;
-  }
-  return true;
-}
-
 const SettingKey* FindKey(std::string_view key) {
   for (const SettingKey& known : kKeys) {
-    if (SameLetters(key, known.key)) return &known;
+    if (pc::SameAsciiLetters(key, known.key)) return &known;
   }
   return nullptr;
 }
@@ -71,6 +69,12 @@ std::string ReadLine(std::string_view line, ConfigContents& contents) {
   std::string_view key = Trim(line.substr(0, equals));
   std::string_view value = Trim(line.substr(equals + 1));
   if (key.empty()) return "no key before '='";
+  if (key.size() > kTemplatePrefix.size() && pc::SameAsciiLetters(key.substr(0, kTemplatePrefix.size()), kTemplatePrefix)) {
+    std::string name(key.substr(kTemplatePrefix.size()));
+    if (value.empty()) return "the template " + name + " has no fields";
+    if (!contents.templates.emplace(name, std::string(value)).second) return "the template " + name + " is set twice";
+    return {};
+  }
   const SettingKey* known = FindKey(key);
   if (known == nullptr) return "unknown setting '" + std::string(key) + "'";
   if (value.empty()) return std::string(known->key) + " has no value";
@@ -170,6 +174,7 @@ bool LoadConfig(std::string& message) {
       loaded.message = path + ":" + std::to_string(loaded.contents.badLine) + ": " +
                        loaded.contents.problem;
       loaded.contents.values.clear();
+      loaded.contents.templates.clear();
     }
   }
   message = loaded.message;
@@ -177,6 +182,12 @@ bool LoadConfig(std::string& message) {
 }
 
 void ResetConfig() { loaded = Loaded{}; }
+
+std::map<std::string, std::string> UserTemplates() {
+  std::string ignored;
+  LoadConfig(ignored);
+  return loaded.contents.templates;
+}
 
 Setting LookupSetting(std::string_view key) {
   const SettingKey* known = FindKey(key);

@@ -36,11 +36,12 @@ struct Setting {
 // is not a setting.
 struct ConfigContents {
   std::map<std::string, std::string> values;
+  std::map<std::string, std::string> templates;  // SHEET_NAME=fields, by NAME as written
   int badLine = 0;     // 1-based; 0 when every line was good
   std::string problem; // what is wrong with that line
 };
 // Lines are KEY=value (blanks around both are dropped), "# comment" or blank. A key is one
-// of KnownSettings (letters in any case), set once, with a value.
+// of KnownSettings (letters in any case), set once, with a value, or SHEET_NAME.
 ConfigContents ParseConfig(std::string_view text);
 
 // $XDG_CONFIG_HOME/stikr/stikr.conf, else $HOME/.config/stikr/stikr.conf; empty when
@@ -58,11 +59,11 @@ void ResetConfig();
 // file's value (LoadConfig is called first if nobody has), else empty with Default.
 Setting LookupSetting(std::string_view key);
 
+// The label sheets of the file's SHEET_NAME lines: the fields by name.
+std::map<std::string, std::string> UserTemplates();
+
 // The chosen character set of the label files (CHARSET) from the environment or the
 // configuration file; false with a message for a value that names none.
 bool ReadCharsetSetting(pc::TextCharset& charset, std::string& error);
-
-// The exit status for a configuration file that cannot be used (as sysexits' EX_CONFIG).
-constexpr int kConfigErrorExit = pc::exitcode::kConfigUnusable;
 
 }  // namespace host

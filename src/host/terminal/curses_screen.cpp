@@ -16,7 +16,6 @@
 #include "host/os/write_all.h"
 #include "host/settings/config.h"
 #include "host/terminal/cell_writer.h"
-#include "host/terminal/cp437.h"
 #include "host/terminal/line_feeds.h"
 #include "host/terminal/looks.h"
 #include "host/terminal/signals.h"
@@ -31,7 +30,6 @@ namespace {
 
 constexpr char kMetaSendsEscapeOn[] = "\x1b[?1036h";
 constexpr char kMetaSendsEscapeOff[] = "\x1b[?1036l";
-constexpr std::uint8_t kNormalAttribute = 0x07;
 
 // Line drawing of a terminal that is not spoken to in UTF-8: the terminal's own line-drawing
 // set where its description has the character, else the ASCII stand-in (curses' own
@@ -110,6 +108,8 @@ std::string CursesScreen::Capability(const char* name) const {
   return value;
 }
 
+// Opens /dev/tty and curses on it, refusing a terminal without TERM, without cursor
+// addressing or smaller than 80 x 25 (with everything put back as it was).
 bool CursesScreen::Start(std::string& error) {
   tty_ = std::fopen("/dev/tty", "r+e");
   if (tty_ == nullptr || !isatty(fileno(tty_))) {
@@ -154,6 +154,8 @@ bool CursesScreen::Start(std::string& error) {
   return true;
 }
 
+// The terminal as the program uses it: its character set, colours and capabilities read, and
+// raw input with Ctrl+C as a key.
 void CursesScreen::SetTerminalModes() {
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   if (WantsColours() && has_colors() && start_color() == OK)

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <array>
 
-#include "host/terminal/cp437.h"
+#include "pc/control_bytes.h"
+#include "pc/cp437.h"
 
 namespace host {
 
 namespace {
 
-constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::uint16_t kEscKey = 0x011B;
 // A sequence that runs on longer than this without its final byte is garbage: its first
 // kMaxSequence bytes are dropped, whatever follows is decoded afresh. Only the first
@@ -89,6 +89,7 @@ std::uint16_t NamedKey(Named key, unsigned modifiers) {
   return v.plain;
 }
 
+// The key of a "CSI n ~" sequence, by its number.
 Named NamedFromTilde(unsigned number) {
   switch (number) {
     case 1: case 7: return Named::Home;
@@ -160,6 +161,8 @@ struct Params {
   }
 };
 
+// The numbers of a control sequence's parameters, its private marker noted and the
+// sub-parameters after ":" left out.
 Params ParseParams(std::span<const std::uint8_t> text) {
   Params p;
   bool inSubParameter = false;
@@ -196,6 +199,7 @@ DecodedKey CharacterWithModifiers(unsigned character, unsigned modifiers, std::s
   return Make(KeyForAscii(c, options), consumed);
 }
 
+// The key a complete CSI sequence stands for, by its final byte and parameters.
 DecodedKey CsiKey(const Params& p, std::uint8_t final, std::size_t consumed,
                   const DecoderOptions& options) {
   if (p.privateMarker) return Ignore(consumed);
@@ -281,12 +285,14 @@ DecodedKey DecodeSs3(std::span<const std::uint8_t> b, bool timedOut, const Decod
   return KeypadKey(final, i + 1);
 }
 
+// Bytes that begin with Esc: a CSI or SS3 sequence, Alt with a key, or Esc alone once the
+// wait for more has timed out.
 DecodedKey DecodeEscape(std::span<const std::uint8_t> b, bool timedOut, const DecoderOptions& options) {
   if (b.size() == 1) return timedOut ? Make(kEscKey, 1) : NeedMore();
   std::uint8_t next = b[1];
   if (next == '[') return DecodeCsi(b, timedOut, options);
   if (next == 'O') return DecodeSs3(b, timedOut, options);
-  if (next == kEsc || next >= 0x80) return Make(kEscKey, 1);
+  if (next == pc::control::kEsc || next >= 0x80) return Make(kEscKey, 1);
   std::uint16_t alt = AltForAscii(next, options);
   if (alt == 0) return Make(kEscKey, 1);
   return Make(alt, 2);
@@ -304,7 +310,7 @@ DecodedKey DecodeUtf8(std::span<const std::uint8_t> b, bool timedOut) {
     cp = cp << 6 | (b[i] & 0x3F);
   }
   std::uint8_t byte = 0;
-  if (!Cp437FromUnicode(cp, byte)) return Ignore(length);
+  if (!pc::Cp437FromUnicode(cp, byte)) return Ignore(length);
   return Make(byte, length);
 }
 
@@ -312,7 +318,7 @@ DecodedKey DecodeUtf8(std::span<const std::uint8_t> b, bool timedOut) {
 DecodedKey DecodeEightBit(std::uint8_t byte, const DecoderOptions& options) {
   char32_t cp = options.upperHalf[byte - 0x80];
   std::uint8_t pcByte = 0;
-  if (cp == 0 || !Cp437FromUnicode(cp, pcByte)) return Ignore(1);
+  if (cp == 0 || !pc::Cp437FromUnicode(cp, pcByte)) return Ignore(1);
   return Make(pcByte, 1);
 }
 
@@ -349,7 +355,7 @@ DecodedKey DecodeKey(std::span<const std::uint8_t> bytes, bool timedOut,
                      const DecoderOptions& options) {
   if (bytes.empty()) return NeedMore();
   std::uint8_t first = bytes[0];
-  if (first == kEsc) return DecodeEscape(bytes, timedOut, options);
+  if (first == pc::control::kEsc) return DecodeEscape(bytes, timedOut, options);
   if (first >= 0x80) return options.utf8 ? DecodeUtf8(bytes, timedOut) : DecodeEightBit(first, options);
   return Make(KeyForAscii(first, options), 1);
 }

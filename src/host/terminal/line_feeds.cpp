@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+
+#include "pc/control_bytes.h"
 
 namespace host {
 
 namespace {
-
-constexpr char kEsc = '\x1b';
 
 // Where the cursor is, 1-based; 0 where it is not known. A column one past the last is the
 // terminal's pending wrap after a write into the last column.
@@ -29,6 +30,8 @@ struct Csi {
   std::size_t length = 0;
 };
 
+// The control sequence that starts with ESC [ at `at`: its marker, numbers, final byte and
+// length.
 Csi ReadCsi(std::string_view text, std::size_t at) {
   Csi csi;
   std::size_t i = at + 2;
@@ -200,11 +203,11 @@ std::string MovesDownAsLineFeeds(std::string_view update, int rows, int columns)
   Cursor cursor;
   std::size_t i = 0;
   while (i < update.size()) {
-    if (update[i] == kEsc && i + 1 < update.size() && update[i + 1] == '[') {
+    if (static_cast<std::uint8_t>(update[i]) == pc::control::kEsc && i + 1 < update.size() && update[i + 1] == '[') {
       Csi csi = ReadCsi(update, i);
       out += TakeCsi(csi, update.substr(i), cursor, rows, columns);
       i += csi.length;
-    } else if (update[i] == kEsc) {
+    } else if (static_cast<std::uint8_t>(update[i]) == pc::control::kEsc) {
       std::size_t length = TakeEscape(update.substr(i), cursor, rows);
       out.append(update.substr(i, length));
       i += length;

@@ -2,13 +2,27 @@
 
 #include <algorithm>
 
-#include "host/terminal/cp437.h"
 #include "pc/cp437.h"
 
 namespace host {
 
 namespace {
 
+// The ASCII stand-ins of the glyphs of 00h..1Fh and of 7Fh..FFh.
+constexpr char kLowStandIns[] = " oo*****#o#*****><|!PS-|^v><L-^v";
+constexpr char kHighStandIns[] =
+    "^"
+    "CueaaaaceeeiiiAA"   // 80h
+    "EaAooouuyOUcLYPf"   // 90h
+    "aiounNao?--//!<>"   // A0h
+    "###|++++++|+++++"   // B0h
+    "++++-++++++++=++"   // C0h
+    "+++++++++++#####"   // D0h
+    "aBGpSsutFOOd8fen"   // E0h
+    "=+><||/~o..vn2# ";  // F0h
+static_assert(sizeof kLowStandIns == 0x20 + 1 && sizeof kHighStandIns == 0x81 + 1);
+
+// The SGR sequence that sets a style from the normal one.
 std::string Sgr(const CellStyle& s) {
   std::string out = "\x1b[0";
   if (s.bold) out += ";1";
@@ -46,9 +60,14 @@ int LastVisibleColumn(const pc::DisplaySnapshot& d, int row, int colours, Backgr
   return -1;
 }
 
-constexpr std::uint8_t kNormalAttribute = 0x07;
 
 }  // namespace
+
+char Cp437AsciiStandIn(std::uint8_t byte) {
+  if (byte < 0x20) return kLowStandIns[byte];
+  if (byte < 0x7F) return static_cast<char>(byte);
+  return kHighStandIns[byte - 0x7F];
+}
 
 int AnsiColour(int pcColour) {
   static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};

@@ -15,6 +15,8 @@ namespace host {
 
 constexpr int kMinColumns = 80;
 constexpr int kMinRows = 25;
+// The PC's normal text attribute: grey on black.
+constexpr std::uint8_t kNormalAttribute = 0x07;
 
 // How one PC text attribute looks on the terminal.
 struct CellStyle {
@@ -38,6 +40,11 @@ int AnsiColour(int pcColour);
 // Background::Terminal the normal attribute has no colours of its own (-1).
 CellStyle StyleFor(std::uint8_t attribute, bool monochrome, int colours,
                    Background background = Background::Black);
+
+// The nearest printable ASCII character to the glyph of a byte, for a terminal that is not
+// spoken to in UTF-8: letters without their accents, arrows as ^ v < >, lines as - = |,
+// corners and crossings as +, shades and blocks as #.
+char Cp437AsciiStandIn(std::uint8_t byte);
 
 // The text of a glyph: UTF-8 when the terminal takes it, else an ASCII stand-in.
 std::string GlyphText(std::uint8_t byte, bool utf8);

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "host/printers/port_targets.h"
 #include "host/printers/printer.h"
 #include "printer_fixture.h"
 
@@ -209,9 +210,11 @@ TEST(PrinterTarget, EnvironmentVariableNamesTheTarget) {
   std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
   setenv("STIKR_LPT2", "|lp -d labels -o raw", 1);
   EXPECT_EQ(host::PrinterTargetFor(2), "|lp -d labels -o raw");
-  setenv("STIKR_LPT2", "", 1);
+  EXPECT_EQ(host::PortTargetFor(2).source, host::SettingSource::Environment);
+  setenv("STIKR_LPT2", "", 1);  // empty counts as unset
   std::string fallback = host::PrinterTargetFor(2);
   EXPECT_TRUE(fallback == "/dev/usb/lp1" || fallback == "/dev/lp1") << fallback;
+  EXPECT_EQ(host::PortTargetFor(2).source, host::SettingSource::Default);
   if (saved) {
     setenv("STIKR_LPT2", saved->c_str(), 1);
   } else {

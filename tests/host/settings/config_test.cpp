@@ -12,7 +12,6 @@
 #include <optional>
 #include <string>
 
-#include "host/printers/port_targets.h"
 #include "host/settings/background.h"
 #include "host/settings/charset.h"
 #include "host/settings/config.h"
@@ -54,7 +53,20 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"LPT4=/dev/lp3\n", 1, "unknown setting 'LPT4'", ""},
         ParseCase{"LPT1=\n", 1, "LPT1 has no value", ""},
         ParseCase{"LPT1=/a\nlpt1=/b\n", 2, "LPT1 is set twice", ""},
-        ParseCase{"LPT1=/a\nbad line\nLPT4=x\n", 2, "not KEY=value", ""}));
+        ParseCase{"LPT1=/a\nbad line\nLPT4=x\n", 2, "not KEY=value", ""},
+        ParseCase{"lpt1_offset=1mm,2mm\nSHEET_mine=page=a4\nLPT1=sheet:mine:x.pdf\n", 0, "", "sheet:mine:x.pdf"},
+        ParseCase{"SHEET_mine=\n", 1, "the template mine has no fields", ""},
+        ParseCase{"SHEET_mine=page=a4\nsheet_mine=page=letter\n", 2, "the template mine is set twice", ""},
+        ParseCase{"SHEET_=page=a4\n", 1, "unknown setting 'SHEET_'", ""}));
+
+// The file's templates keep their names as written, with their fields.
+TEST(ParseConfig, SheetLinesAreTemplatesByTheirNames) {
+  host::ConfigContents contents = host::ParseConfig("SHEET_Office = page=a4 grid=2x8 \nsheet_roll=page=28x89mm\n");
+  ASSERT_EQ(contents.badLine, 0) << contents.problem;
+  EXPECT_EQ(contents.templates.at("Office"), "page=a4 grid=2x8");
+  EXPECT_EQ(contents.templates.at("roll"), "page=28x89mm");
+  EXPECT_TRUE(contents.values.empty());
+}
 
 // A home of its own with a configuration directory, and the variables as they were.
 class ConfigFileTest : public ::testing::Test {
@@ -109,15 +121,15 @@ TEST_F(ConfigFileTest, EnvironmentOverFileOverDefault) {
   std::string message;
   ASSERT_TRUE(host::LoadConfig(message)) << message;
 
-  host::PortTarget lpt1 = host::PortTargetFor(1);
-  EXPECT_EQ(lpt1.target, "cups:Labels");
+  host::Setting lpt1 = host::LookupSetting("LPT1");
+  EXPECT_EQ(lpt1.value, "cups:Labels");
   EXPECT_EQ(lpt1.source, host::SettingSource::ConfigFile);
-  host::PortTarget lpt2 = host::PortTargetFor(2);
-  EXPECT_EQ(lpt2.target, "/tmp/lpt2.prn");
+  host::Setting lpt2 = host::LookupSetting("lpt2");
+  EXPECT_EQ(lpt2.value, "/tmp/lpt2.prn");
   EXPECT_EQ(lpt2.source, host::SettingSource::Environment);
-  host::PortTarget lpt3 = host::PortTargetFor(3);
+  host::Setting lpt3 = host::LookupSetting("LPT3");
+  EXPECT_EQ(lpt3.value, "");
   EXPECT_EQ(lpt3.source, host::SettingSource::Default);
-  EXPECT_TRUE(lpt3.target == "/dev/usb/lp2" || lpt3.target == "/dev/lp2") << lpt3.target;
   EXPECT_STREQ(host::SettingSourceName(lpt1.source), "configuration file");
   EXPECT_STREQ(host::SettingSourceName(lpt2.source), "environment");
   EXPECT_STREQ(host::SettingSourceName(lpt3.source), "default");

@@ -1,4 +1,4 @@
-#include "app/state.h"
+#include "app/session_flags.h"
 
 #include "pc/state.h"
 

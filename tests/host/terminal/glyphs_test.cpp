@@ -1,5 +1,4 @@
-#include "host/terminal/cp437.h"
-
+// The glyphs on the terminal: code page 437 as drawn, and the ASCII stand-ins.
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -7,13 +6,16 @@
 #include <cwctype>
 #include <set>
 
+#include "host/terminal/looks.h"
+#include "pc/cp437.h"
+
 namespace {
 
 bool IsControlCodePoint(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp < 0xA0); }
 
 TEST(Cp437, NoByteIsDrawnAsAControlCharacter) {
   for (int b = 0; b < 256; ++b) {
-    char32_t cp = host::Cp437Glyph(static_cast<std::uint8_t>(b));
+    char32_t cp = pc::Cp437Glyph(static_cast<std::uint8_t>(b));
     EXPECT_FALSE(IsControlCodePoint(cp)) << "byte " << b;
     EXPECT_FALSE(cp >= 0xD800 && cp <= 0xDFFF) << "byte " << b;
     EXPECT_LE(cp, 0xFFFFu) << "byte " << b;
@@ -24,9 +26,9 @@ TEST(Cp437, GlyphsAreDistinctExceptTheTwoBlanks) {
   // 00h and 20h are both blanks; every other byte has a glyph of its own, so no two bytes of
   // a label file look alike on the screen.
   std::set<char32_t> seen;
-  for (int b = 1; b < 256; ++b) seen.insert(host::Cp437Glyph(static_cast<std::uint8_t>(b)));
+  for (int b = 1; b < 256; ++b) seen.insert(pc::Cp437Glyph(static_cast<std::uint8_t>(b)));
   EXPECT_EQ(seen.size(), 255u);
-  EXPECT_EQ(host::Cp437Glyph(0x00), U' ');
+  EXPECT_EQ(pc::Cp437Glyph(0x00), U' ');
 }
 
 TEST(Cp437, KnownGlyphs) {
@@ -45,14 +47,14 @@ TEST(Cp437, KnownGlyphs) {
       {0xFE, U'\u25A0'}, {0xFF, U'\u00A0'},
   };
   for (const Known& k : known) {
-    EXPECT_EQ(host::Cp437Glyph(k.byte), k.glyph) << "byte " << int(k.byte);
+    EXPECT_EQ(pc::Cp437Glyph(k.byte), k.glyph) << "byte " << int(k.byte);
   }
 }
 
 TEST(Cp437, EveryGlyphTakesOneCellInAUtf8Locale) {
   if (!std::setlocale(LC_CTYPE, "C.UTF-8")) GTEST_SKIP() << "no C.UTF-8 locale";
   for (int b = 0; b < 256; ++b) {
-    auto wc = static_cast<wchar_t>(host::Cp437Glyph(static_cast<std::uint8_t>(b)));
+    auto wc = static_cast<wchar_t>(pc::Cp437Glyph(static_cast<std::uint8_t>(b)));
     EXPECT_TRUE(std::iswprint(static_cast<wint_t>(wc))) << "byte " << b;
     EXPECT_EQ(wcwidth(wc), 1) << "byte " << b;
   }
@@ -62,13 +64,13 @@ TEST(Cp437, EveryGlyphTakesOneCellInAUtf8Locale) {
 TEST(Cp437, TypedCharactersFindTheirByteInTheUpperHalf) {
   for (int b = 0x80; b < 256; ++b) {
     std::uint8_t back = 0;
-    ASSERT_TRUE(host::Cp437FromUnicode(host::Cp437Glyph(static_cast<std::uint8_t>(b)), back));
+    ASSERT_TRUE(pc::Cp437FromUnicode(pc::Cp437Glyph(static_cast<std::uint8_t>(b)), back));
     EXPECT_EQ(back, b);
   }
   std::uint8_t byte = 0;
-  EXPECT_FALSE(host::Cp437FromUnicode(U'\u20AC', byte));  // euro: not in the code page
-  EXPECT_FALSE(host::Cp437FromUnicode(U'\u263A', byte));  // control-range glyphs are not typed
-  EXPECT_FALSE(host::Cp437FromUnicode(U'A', byte));       // ASCII comes as bytes
+  EXPECT_FALSE(pc::Cp437FromUnicode(U'\u20AC', byte));  // euro: not in the code page
+  EXPECT_FALSE(pc::Cp437FromUnicode(U'\u263A', byte));  // control-range glyphs are not typed
+  EXPECT_FALSE(pc::Cp437FromUnicode(U'A', byte));       // ASCII comes as bytes
 }
 
 }  // namespace
