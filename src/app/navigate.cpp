@@ -81,6 +81,8 @@ std::uint64_t SearchFrom(std::uint64_t shown, const pc::String& text) {
   return found;
 }
 
+// Shows the first label after the one shown (round from the top) that holds `text`; where
+// none does, the reader goes back to where it was and the notice says so.
 void Search(const pc::String& text) {
   std::uint64_t shown = labelfile::LabelsRead();
   labelfile::ReaderState before = labelfile::SaveReader();

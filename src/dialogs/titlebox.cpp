@@ -24,6 +24,7 @@ constexpr void PutField(IdentityRecordBytes& record, IdentityField field, std::s
   }
 }
 
+// The program's identity record, each field put in its place at compile time.
 constexpr IdentityRecordBytes MakeIdentityRecord() {
   IdentityRecordBytes record{};
   PutField(record, TitleNameField, "Stikr");

@@ -51,6 +51,7 @@ int ReadDigits(std::string_view text, std::size_t i, bool hex, std::uint32_t& re
   return 0;
 }
 
+// Writes a text through the video BIOS teletype (int 10h function 0Eh) on the active page.
 void Teletype(std::string_view text) {
   Registers regs;
   for (char c : text) {

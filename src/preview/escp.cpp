@@ -39,6 +39,7 @@ class WholeModel final : public LineSink {
 
 }  // namespace
 
+// A piece of the stream: a code the last piece began is finished first.
 void Interpreter::Feed(std::string_view bytes) {
   std::size_t at = 0;
   if (!pending_.empty()) {
@@ -113,6 +114,7 @@ void Interpreter::EndLine() {
   CarriageReturn();
 }
 
+// An Esc code: the byte after Esc says which, and some take a parameter byte.
 std::size_t Interpreter::Escape(std::string_view bytes, std::size_t at, bool last) {
   if (at + 1 >= bytes.size()) {
     if (!last) return kIncomplete;
@@ -167,6 +169,7 @@ std::size_t Interpreter::Switch(std::string_view bytes, std::size_t at, bool las
   return at + 3;
 }
 
+// A printable byte, added to the run of text in the same style at the carriage.
 void Interpreter::Print(char byte, std::size_t offset) {
   double advance = AdvancePoints(style_);
   if (x_ < kCarriagePoints) {
@@ -181,6 +184,8 @@ void Interpreter::Print(char byte, std::size_t offset) {
   line_.hasCodes = true;
 }
 
+// Bytes the printer would not take as text or a known code: marked where they came, joined
+// with the mark just before when they follow it (past the carriage, all in one).
 void Interpreter::AddMark(std::string_view bytes, std::size_t offset) {
   runOpen_ = false;
   std::vector<Mark>& marks = line_.marks;

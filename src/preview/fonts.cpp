@@ -37,6 +37,7 @@ cairo_font_face_t* MatchFace(bool bold, bool oblique) {
   return face;
 }
 
+// How far one character of the face moves the pen at a size of 1 (the face is monospaced).
 double MeasureUnitAdvance(cairo_font_face_t* face) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
   cairo_t* cr = cairo_create(surface);

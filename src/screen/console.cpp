@@ -170,6 +170,7 @@ void FillCells(const Console& c, std::uint8_t x, std::uint8_t y, std::size_t cou
   }
 }
 
+// Copies `count` cells within the page; on a CGA that snows, one word at a time in the retrace.
 void MoveCells(const Console& c, std::uint16_t from, std::uint16_t to, std::size_t count) {
   if (!c.snow) {
     std::memmove(c.cells + to, c.cells + from, count * 2);
@@ -334,6 +335,7 @@ bool PutRowOfGlyphs(Console& c, std::string_view text) {
   return true;
 }
 
+// Colour text mode 3, through the BIOS or else the adapter itself.
 void SetTextMode3() {
   pc::Registers regs;
   regs.ax = 0x0003;
