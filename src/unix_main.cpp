@@ -1,38 +1,29 @@
-// stikr: the label printer on the Linux terminal. Reads the command line, and picks the real
-// terminal as the PC's host for the screen, or a host without one for printing alone.
-#include <clocale>
+// stikr: the label printer on the Linux terminal. Reads the command line and hands the work
+// to its command: the program on the terminal, or one of the commands without the screen.
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "app/keyloop.h"
 #include "cli/options.h"
 #include "cli/previewcommand.h"
 #include "cli/printcommand.h"
+#include "cli/session.h"
 #include "cli/sheets.h"
 #include "cli/startcommand.h"
 #include "host/drive/drive.h"
-#include "host/linux_host.h"
-#include "host/os/exit_messages.h"
 #include "host/printers/ports_list.h"
 #include "host/settings/charset.h"
+#include "host/settings/codepage_setting.h"
 #include "host/settings/config.h"
 #include "pc/cp437.h"
 #include "pc/exitcodes.h"
-#include "pc/host.h"
-#include "pc/machine.h"
-#include "pc/runtime.h"
 
 namespace {
 
-std::unique_ptr<host::LinuxHost> terminalHost;
+using pc::exitcode::kRefused;
+using pc::exitcode::kSuccess;
 
-void RestoreTerminal() {
-  if (terminalHost) terminalHost->Restore();
-  host::WriteExitMessages();
-}
-
+bool Answers(const char* text) { return std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0; }
 
 // A configuration file that cannot be used ends the program before anything else is done.
 bool ConfigUsable() {
@@ -40,10 +31,6 @@ bool ConfigUsable() {
   if (host::LoadConfig(message)) return true;
   std::fprintf(stderr, "stikr: %s\n", message.c_str());
   return false;
-}
-
-bool Answers(const char* text) {
-  return std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0;
 }
 
 // Hands the label files' character set (STIKR_CHARSET) to the PC model; false after the
@@ -59,45 +46,17 @@ bool TakeCharsetSetting() {
   return true;
 }
 
-// The program on the terminal; with a drive, on the label already in hand from it.
-int RunProgram(const std::vector<std::string>& files, std::unique_ptr<pc::DosDrive> drive) {
-  std::setlocale(LC_ALL, "");
+// Hands the code page (STIKR_CODEPAGE) and the ports' table settings to the PC model; false
+// after the message for a value that names none.
+bool TakeCodePageSetting() {
   std::string error;
-  terminalHost = host::LinuxHost::Open(error);
-  if (!terminalHost) {
-    std::fprintf(stderr, "stikr: %s\n", error.c_str());
-    return pc::exitcode::kRefused;
-  }
-  bool labelInHand = drive != nullptr;
-  if (drive) terminalHost->AdoptDrive(std::move(drive));
-  pc::SetHost(terminalHost.get());
-  pc::ConfigureVideo(terminalHost->VideoConfiguration());
-  // The program gets its arguments as DOS has them: in code page 437, long names as aliases.
-  std::vector<std::string> dosArguments{"stikr"};
-  for (const std::string& file : files) dosArguments.push_back(host::DosArgument(terminalHost->Drive(), file).str());
-  std::vector<const char*> dosPointers;
-  for (const std::string& argument : dosArguments) dosPointers.push_back(argument.c_str());
-  pc::SetCommandLine(static_cast<int>(dosPointers.size()), dosPointers.data());
-  // First registered, so it runs last: the terminal is given back after everything else.
-  pc::AddExitProc(RestoreTerminal);
-  pc::Halt(labelInHand ? app::MainOnLabelInHand() : app::Main());
+  if (host::TakeCodePageSettings(error)) return true;
+  std::fprintf(stderr, "stikr: %s\n", error.c_str());
+  return false;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  cli::Options options;
-  std::string error;
-  if (!cli::ParseOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "stikr: %s\n", error.c_str());
-    return pc::exitcode::kRefused;
-  }
-  using pc::exitcode::kRefused;
-  using pc::exitcode::kSuccess;
-  if (options.command == cli::Command::Help) return Answers(cli::kHelpText) ? kSuccess : kRefused;
-  if (options.command == cli::Command::Version) return Answers(cli::kVersionText) ? kSuccess : kRefused;
-  // A captured run is drawn from its bytes alone: no printer, drive or label file.
-  if (options.command == cli::Command::Render) return cli::RunRenderCommand(options);
+// The commands that need the configuration file and the drive.
+int RunWithSettings(const cli::Options& options) {
   if (!ConfigUsable()) return pc::exitcode::kConfigUnusable;
   cli::InstallSheets();
   if (options.command == cli::Command::Sheets) return cli::ListSheets();
@@ -110,7 +69,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "stikr: %s\n", host::kNoWorkingDirectory);
     return kRefused;
   }
-  if (!TakeCharsetSetting()) return kRefused;
+  if (!TakeCharsetSetting() || !TakeCodePageSetting()) return kRefused;
   if (options.command == cli::Command::SheetTest) return cli::RunSheetTest(options);
   if (int code = cli::CheckSheetPorts(); code != 0) return code;
   if (options.command == cli::Command::Print) return cli::RunPrintCommand(options);
@@ -119,5 +78,24 @@ int main(int argc, char** argv) {
   if (options.startLabel != 0 || options.hasFind) {
     if (int code = cli::SeekLabelOfOptions(options, drive); code != 0) return code;
   }
-  return RunProgram(options.files, std::move(drive));
+  return cli::RunOnTerminal(options.files, std::move(drive));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  cli::Options options;
+  std::string error;
+  if (!cli::ParseOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "stikr: %s\n", error.c_str());
+    return kRefused;
+  }
+  if (options.command == cli::Command::Help) return Answers(cli::kHelpText) ? kSuccess : kRefused;
+  if (options.command == cli::Command::Version) return Answers(cli::kVersionText) ? kSuccess : kRefused;
+  // A captured run is drawn from its bytes alone (in the chosen code page): no printer, drive
+  // or label file.
+  if (options.command == cli::Command::Render) {
+    return TakeCodePageSetting() ? cli::RunRenderCommand(options) : kRefused;
+  }
+  return RunWithSettings(options);
 }

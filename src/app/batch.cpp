@@ -6,6 +6,7 @@
 
 #include "app/printrun.h"
 #include "labelfile/reader.h"
+#include "pc/codepage.h"
 #include "pc/runtime.h"
 
 namespace app {
@@ -119,7 +120,7 @@ BatchOutcome PrintChosen(const BatchJob& job, std::uint64_t counted, BufferedPri
       progress.bytesSent = out.Sent();
       if (observer != nullptr && !observer->Continue(progress)) return BatchOutcome::Stopped;
       out.CopyBegins();
-      SendCopy(out);
+      SendCopy(out, pc::PrinterTableAfterReset(job.port));
       ++progress.copiesOfLabel;
       ++progress.copiesDone;
     }

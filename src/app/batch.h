@@ -24,6 +24,7 @@ struct BatchJob {
   pc::String fileName;
   LabelSelection labels;
   std::uint16_t copies = 1;  // of each label, 1..999
+  int port = 0;              // whose table setting follows each reset (pc/codepage.h); 0 for none
 };
 
 struct BatchProgress {

@@ -1,5 +1,6 @@
 #include "app/printrun.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "labelfile/reader.h"
 #include "labelfile/text.h"
 #include "pc/ascii.h"
+#include "pc/codepage.h"
 #include "pc/control_bytes.h"
 #include "pc/dos.h"
 #include "pc/escp.h"
@@ -29,8 +31,11 @@ constexpr char kStoppedNotice[] = "Printing stopped before the last label was co
 
 using MarginCode = std::array<std::uint8_t, 3>;
 
-// One printed line: reset, margin, attribute codes, the text, CR LF.
-constexpr std::size_t kLineBytes = 2 + 3 + 20 + labelfile::MaxLineLength + 2;
+// The most a port's setting sends after each reset: the selection of the code page's table.
+constexpr std::size_t kAfterResetBytes = pc::kPrinterTableSelectionBytes;
+
+// One printed line: reset, what follows the reset, margin, attribute codes, the text, CR LF.
+constexpr std::size_t kLineBytes = 2 + kAfterResetBytes + 3 + 20 + labelfile::MaxLineLength + 2;
 
 // Whether Esc has asked the run under way to end.
 bool escapeSeen = false;
@@ -82,14 +87,19 @@ void CopyText(std::uint8_t* to, const pc::ShortString<160>& text) {
   }
 }
 
-bool SendTextLine(CopySink& sink, const MarginCode& margin, const pc::ShortString<20>& codes,
-                  const pc::ShortString<160>& text) {
+bool SendTextLine(CopySink& sink, std::string_view afterReset, const MarginCode& margin,
+                  const pc::ShortString<20>& codes, const pc::ShortString<160>& text) {
   std::array<std::uint8_t, kLineBytes> aside;
   std::uint8_t* room = sink.Room(kLineBytes);
   std::uint8_t* line = room != nullptr ? room : aside.data();
   std::size_t n = 0;
   line[n++] = pc::control::kEsc;
   line[n++] = pc::escp::kReset;
+  if (!afterReset.empty()) {
+    std::size_t count = std::min(afterReset.size(), kAfterResetBytes);
+    std::memcpy(line + n, afterReset.data(), count);
+    n += count;
+  }
   std::memcpy(line + n, margin.data(), margin.size());
   n += margin.size();
   // Copied in fixed sizes, counted by their length: what lies past it is written over next
@@ -160,7 +170,7 @@ bool RunCopies(std::int16_t count) {
   for (std::int16_t copy = 1; copy <= count; ++copy) {
     if (EscapePressed()) break;
     pc::MarkCopyStart(dialogs::printerOutput);
-    if (!SendCopy(sink)) return false;
+    if (!SendCopy(sink, pc::PrinterTableAfterReset(dialogs::printerNumber))) return false;
   }
   // The run is over only when its bytes have reached the printer: the status text stays
   // until then, and a job that did not arrive ends in the run-time's report instead.
@@ -170,14 +180,14 @@ bool RunCopies(std::int16_t count) {
 
 }  // namespace
 
-bool SendCopy(CopySink& sink) {
+bool SendCopy(CopySink& sink, std::string_view afterReset) {
   const labelfile::LabelBlock& block = labelfile::labelBlock;
   const labelfile::LabelSettings& settings = labelfile::labelSettings;
   const MarginCode margin = {pc::control::kEsc, pc::escp::kLeftMargin, static_cast<std::uint8_t>(settings.leftMargin)};
   std::size_t lines = block.lineCount < block.lines.size() ? block.lineCount : block.lines.size();
   for (std::size_t j = 0; j < lines; ++j) {
     bool sent = block.lines[j] == "-" ? SendBlankLine(sink)
-                                      : SendTextLine(sink, margin, settings.lineAttributeCodes[j], block.lines[j]);
+                                      : SendTextLine(sink, afterReset, margin, settings.lineAttributeCodes[j], block.lines[j]);
     if (!sent) return false;
   }
   int filler = settings.labelHeight + settings.skipLines - block.lineCount;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace app {
 
@@ -21,9 +22,10 @@ class CopySink {
 };
 
 // The bytes of one copy of the label in hand, with the settings in force: each line with
-// the reset, the margin, its attribute codes and CR LF, "-" lines and the filler as LF CR.
-// False when a line could not be sent: the copy is cut.
-bool SendCopy(CopySink& sink);
+// the reset (and `afterReset` right after it: the port's selection of the code page's table,
+// which the reset undoes), the margin, its attribute codes and CR LF, "-" lines and the
+// filler as LF CR. False when a line could not be sent: the copy is cut.
+bool SendCopy(CopySink& sink, std::string_view afterReset = {});
 
 // Prints count copies (0..999; nothing for 0 or less) and always ends with the command bar.
 // Esc ends the run after the copy in progress; other keys typed meanwhile are kept, in order,

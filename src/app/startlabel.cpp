@@ -11,15 +11,8 @@ namespace app {
 
 namespace {
 
-// Each byte folded as the code page's case has it, worked out once.
-const pc::fastscan::FoldTable& Fold() {
-  static const pc::fastscan::FoldTable fold = [] {
-    pc::fastscan::FoldTable table{};
-    for (std::size_t byte = 0; byte < table.size(); ++byte) table[byte] = pc::UpperAscii(static_cast<std::uint8_t>(byte));
-    return table;
-  }();
-  return fold;
-}
+// Each byte folded as the code page's case has it: every letter of the code page.
+const pc::fastscan::FoldTable& Fold() { return pc::CapitalTable(); }
 
 }  // namespace
 

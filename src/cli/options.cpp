@@ -1,5 +1,7 @@
 #include "cli/options.h"
 
+#include <getopt.h>
+
 #include <cstring>
 #include <string_view>
 
@@ -35,24 +37,26 @@ const char kHelpText[] =
     "  PATTERN   a wildcard specification such as '*.LBL', a directory or a\n"
     "            drive: pick the file from a list\n"
     "\n"
-    "Options:\n"
+    "Options, in any order, before or after FILE; --opt=VALUE works too:\n"
     "  --label N      start the screen at label N of FILE\n"
     "  --find TEXT    start the screen at the first label of FILE with a line\n"
     "                 that contains TEXT (capitals and small letters alike)\n"
-    "  --print        print FILE without the screen and exit; needs no terminal.\n"
+    "  -p, --print    print FILE without the screen and exit; needs no terminal.\n"
     "                 Each copy is what the P key prints with that label shown,\n"
     "                 and the whole run is one job for the printer\n"
-    "  --labels LIST  with --print or --preview: only these labels, in file\n"
+    "  -l, --labels LIST\n"
+    "                 with --print or --preview: only these labels, in file\n"
     "                 order, each once. LIST is numbers and ranges separated\n"
     "                 by commas: 7, 3-9, 12- (to the end), -4 (from the first),\n"
     "                 1,5,9-11\n"
-    "  --copies N     with --print: N copies of each label, 1 to 999 (default 1)\n"
-    "  --port N       with --print: print on LPTN, 1 to 3 (default 1)\n"
-    "  --output PATH  with --print: write the bytes to the file PATH (made anew)\n"
+    "  -c, --copies N with --print: N copies of each label, 1 to 999 (default 1)\n"
+    "  -P, --port N   with --print: print on LPTN, 1 to 3 (default 1)\n"
+    "  -o, --output PATH\n"
+    "                 with --print: write the bytes to the file PATH (made anew)\n"
     "                 instead of a port; - is standard output.\n"
     "                 With --preview or --render: the drawing's file, a PNG when\n"
     "                 PATH ends in .png, else a PDF\n"
-    "  --quiet        with --print: no summary line at the end\n"
+    "  -q, --quiet    with --print: no summary line at the end\n"
     "  --preview      draw what --print would send for FILE, true to scale, on\n"
     "                 the label stock: each label's outline at its height and\n"
     "                 skip, every line in its print mode where the printer puts\n"
@@ -62,8 +66,8 @@ const char kHelpText[] =
     "  --render       draw the bytes of a print run captured earlier, such as\n"
     "                 build/lpt1.prn from 'make run', the same way; printer codes\n"
     "                 that Stikr does not send are drawn as red marks and named\n"
-    "  --width INCHES with --preview or --render: the labels' width, above 0 and\n"
-    "                 at most 15 (default 3.5)\n"
+    "  --width INCHES with --preview or --render: the labels' width, a plain\n"
+    "                 decimal above 0 and at most 15 (default 3.5)\n"
     "  --pitch LINES  with --render: lines from one label to the next (height\n"
     "                 plus skip), 1 to 114; without it, found from the blank\n"
     "                 lines of the stream\n"
@@ -83,9 +87,14 @@ const char kHelpText[] =
     "  --ports        list the printer ports LPT1 to LPT3: each target, where it\n"
     "                 is set (environment, configuration file or default) and\n"
     "                 whether the printer is ready now\n"
-    "  --help         show this help and exit\n"
-    "  --version      show the version and exit\n"
-    "  --             end of the options: the next argument is a file name\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and exit\n"
+    "  --             end of the options: what follows are file names\n"
+    "\n"
+    "FILE - is standard input for --print, --preview and --render: it is read\n"
+    "once, so both passes of --print see the same bytes. A file named -h is\n"
+    "given as ./-h or after --. An option given twice is refused; a value that\n"
+    "is an option itself is given as --output=--labels.\n"
     "\n"
     "--print reads FILE through once before it prints anything: a bad command\n"
     "prints nothing. On a terminal a run of more than a second shows its progress.\n"
@@ -120,8 +129,9 @@ const char kHelpText[] =
     "Configuration file:\n"
     "  $XDG_CONFIG_HOME/stikr/stikr.conf, else ~/.config/stikr/stikr.conf:\n"
     "  KEY=value lines, # comments and blank lines; the keys are LPT1, LPT2,\n"
-    "  LPT3, CHARSET and BACKGROUND, with the values of the STIKR_ variables\n"
-    "  below, which win over the file. For example:\n"
+    "  LPT3, CHARSET, BACKGROUND, CODEPAGE and LPT1_TABLE to LPT3_TABLE, with\n"
+    "  the values of the STIKR_ variables below, which win over the file.\n"
+    "  For example:\n"
     "    LPT1=cups:Labels\n"
     "    LPT2=socket://labels.example.net:9100\n"
     "    CHARSET=cp437\n"
@@ -136,6 +146,12 @@ const char kHelpText[] =
     "             how label files are read: auto (the default: UTF-8 lines as\n"
     "             UTF-8, others as code page 437), cp437 (every byte as code page\n"
     "             437) or utf-8\n"
+    "  STIKR_CODEPAGE\n"
+    "             the PC's code page: 437 (the default), 850, 852, 858, 860, 863,\n"
+    "             865 or 866, on the screen, in names and on paper\n"
+    "  STIKR_LPT1_TABLE, STIKR_LPT2_TABLE, STIKR_LPT3_TABLE\n"
+    "             send: select the code page's table on an ESC/P2 printer after\n"
+    "             each reset; off (the default): set it on the printer's panel\n"
     "  NO_COLOR   when set and not empty, the monochrome look on any terminal\n"
     "  STIKR_BACKGROUND\n"
     "             black (the default): the PC's black background everywhere;\n"
@@ -166,20 +182,22 @@ using Setter = bool (*)(Options& options, std::string_view value, std::string& e
 enum GoesWith : unsigned { kAny = 0, kWithPrint = 1, kWithPreview = 2, kWithRender = 4, kWithSheetTest = 8 };
 
 struct OptionSpec {
-  const char* name;
+  const char* name;  // the long name, without its "--"
+  char shortName;    // 0: none
   bool takesValue;
   unsigned goesWith;
+  bool addsUp;       // may be given more than once (the manual says how the values add up)
   Setter set;
 };
 
-// A whole number from low to high, digits only.
+// A whole number from low to high, digits only; leading zeros count for nothing.
 bool Number(std::string_view text, long low, long high, long& value) {
-  if (text.empty() || text.size() > 9) return false;
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  std::size_t first = text.find_first_not_of('0');
+  std::string_view digits = first == std::string_view::npos ? std::string_view("0") : text.substr(first);
+  if (digits.size() > 9) return false;
   value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
+  for (char c : digits) value = value * 10 + (c - '0');
   return value >= low && value <= high;
 }
 
@@ -242,15 +260,19 @@ bool SetCopies(Options& o, std::string_view value, std::string& error) {
   return true;
 }
 
-bool SetPort(Options& o, std::string_view value, std::string& error) {
+bool PortNumber(const char* option, std::string_view value, int& port, std::string& error) {
   long n = 0;
   if (!Number(value, 1, 3, n)) {
-    error = "--port needs 1, 2 or 3, not '" + std::string(value) + "'";
+    error = std::string(option) + " needs 1, 2 or 3, not '" + std::string(value) + "'";
     return false;
   }
-  o.port = static_cast<int>(n);
-  o.portGiven = true;
+  port = static_cast<int>(n);
   return true;
+}
+
+bool SetPort(Options& o, std::string_view value, std::string& error) {
+  o.portGiven = true;
+  return PortNumber("--port", value, o.port, error);
 }
 
 bool SetOutput(Options& o, std::string_view value, std::string& error) {
@@ -264,7 +286,7 @@ bool SetOutput(Options& o, std::string_view value, std::string& error) {
 
 bool SetWidth(Options& o, std::string_view value, std::string& error) {
   if (!preview::ParseWidth(std::string(value), o.widthInches)) {
-    error = "--width needs inches above 0, at most 15, not '" + std::string(value) + "'";
+    error = "--width needs inches as a plain decimal above 0, at most 15, not '" + std::string(value) + "'";
     return false;
   }
   return true;
@@ -345,28 +367,117 @@ bool SetVersion(Options& o, std::string_view, std::string&) {
   return true;
 }
 
+constexpr unsigned kWithDrawing = kWithPreview | kWithRender;
+
 const OptionSpec kOptions[] = {
-    {"--label", true, kAny, SetLabel},
-    {"--find", true, kAny, SetFind},
-    {"--print", false, kAny, SetPrint},
-    {"--preview", false, kAny, SetPreview},
-    {"--render", false, kAny, SetRender},
-    {"--labels", true, kWithPrint | kWithPreview, SetLabels},
-    {"--copies", true, kWithPrint, SetCopies},
-    {"--port", true, kWithPrint | kWithPreview | kWithSheetTest, SetPort},
-    {"--output", true, kWithPrint | kWithPreview | kWithRender | kWithSheetTest, SetOutput},
-    {"--quiet", false, kWithPrint, SetQuiet},
-    {"--width", true, kWithPreview | kWithRender, SetWidth},
-    {"--pitch", true, kWithRender, SetPitch},
-    {"--page", true, kWithPreview | kWithRender, SetPage},
-    {"--sheets", false, kAny, SetSheets},
-    {"--start", true, kWithPrint | kWithPreview, SetStart},
-    {"--sheet", true, kWithPreview, SetSheetTemplate},
-    {"--sheet-test", true, kAny, SetSheetTest},
-    {"--ports", false, kAny, SetPorts},
-    {"--help", false, kAny, SetHelp},
-    {"--version", false, kAny, SetVersion},
+    {"label", 0, true, kAny, false, SetLabel},
+    {"find", 0, true, kAny, false, SetFind},
+    {"print", 'p', false, kAny, false, SetPrint},
+    {"preview", 0, false, kAny, false, SetPreview},
+    {"render", 0, false, kAny, false, SetRender},
+    {"labels", 'l', true, kWithPrint | kWithPreview, false, SetLabels},
+    {"copies", 'c', true, kWithPrint, false, SetCopies},
+    {"port", 'P', true, kWithPrint | kWithPreview | kWithSheetTest, false, SetPort},
+    {"output", 'o', true, kWithPrint | kWithDrawing | kWithSheetTest, false, SetOutput},
+    {"quiet", 'q', false, kWithPrint, false, SetQuiet},
+    {"width", 0, true, kWithDrawing, false, SetWidth},
+    {"pitch", 0, true, kWithRender, false, SetPitch},
+    {"page", 0, true, kWithDrawing, false, SetPage},
+    {"sheets", 0, false, kAny, false, SetSheets},
+    {"start", 0, true, kWithPrint | kWithPreview, false, SetStart},
+    {"sheet", 0, true, kWithPreview, false, SetSheetTemplate},
+    {"sheet-test", 0, true, kAny, false, SetSheetTest},
+    {"ports", 0, false, kAny, false, SetPorts},
+    {"help", 'h', false, kAny, false, SetHelp},
+    {"version", 'V', false, kAny, false, SetVersion},
 };
+constexpr int kOptionCount = static_cast<int>(std::size(kOptions));
+
+// getopt_long's code of an option: its short name, or one past the bytes for a long name alone.
+int CodeOf(int index) {
+  char shortName = kOptions[index].shortName;
+  return shortName != 0 ? shortName : 256 + index;
+}
+
+// The index in kOptions of an option getopt_long gave back by its code, or -1.
+int IndexOf(int code) {
+  for (int i = 0; i < kOptionCount; ++i) {
+    if (CodeOf(i) == code) return i;
+  }
+  return -1;
+}
+
+std::vector<option> LongOptions() {
+  std::vector<option> longs;
+  for (int i = 0; i < kOptionCount; ++i) {
+    longs.push_back(option{kOptions[i].name, kOptions[i].takesValue ? required_argument : no_argument, nullptr,
+                           CodeOf(i)});
+  }
+  longs.push_back(option{nullptr, 0, nullptr, 0});
+  return longs;
+}
+
+// "-" first: the other arguments come back in their places, whatever POSIXLY_CORRECT says; ":"
+// next: a missing value is told apart from an unknown option.
+std::string ShortOptions() {
+  std::string shorts = "-:";
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.shortName == 0) continue;
+    shorts += spec.shortName;
+    if (spec.takesValue) shorts += ':';
+  }
+  return shorts;
+}
+
+std::string LongName(int index) { return std::string("--") + kOptions[index].name; }
+
+// The options whose long names begin with `prefix` (getopt_long takes a unique one).
+std::vector<int> NamesBeginningWith(std::string_view prefix) {
+  std::vector<int> found;
+  for (int i = 0; i < kOptionCount; ++i) {
+    std::string_view name = kOptions[i].name;
+    if (name == prefix) return {i};
+    if (name.substr(0, prefix.size()) == prefix) found.push_back(i);
+  }
+  return found;
+}
+
+// A word that is an option itself: "--", a long name (or a prefix of one), a known short form.
+bool LooksLikeOption(std::string_view word) {
+  if (word.size() < 2 || word[0] != '-') return false;
+  if (word[1] == '-') return word.size() == 2 || !NamesBeginningWith(word.substr(2, word.find('=') - 2)).empty();
+  return IndexOf(static_cast<unsigned char>(word[1])) >= 0;
+}
+
+std::string SeeHelp(std::string text) { return text + " (see 'stikr --help')"; }
+
+// The message for what getopt_long refused: `code` is '?' or ':', `word` the argument it read.
+std::string Refusal(int code, std::string_view word) {
+  int index = IndexOf(optopt);
+  if (code == ':' && index >= 0) return SeeHelp(LongName(index) + " needs a value");
+  if (index >= 0 && word.substr(0, 2) == "--") return LongName(index) + " takes no value";
+  if (optopt != 0) return SeeHelp(std::string("unknown option -") + static_cast<char>(optopt));
+  std::string_view name = word.substr(0, word.find('='));
+  if (NamesBeginningWith(name.substr(2)).size() > 1) return SeeHelp("option " + std::string(name) + " is ambiguous");
+  return SeeHelp("unknown option " + std::string(name));
+}
+
+// Takes one option getopt_long found, with its value when it has one.
+bool TakeOption(int index, const char* value, bool separateWord, std::vector<int>& counts, Options& options,
+                std::string& error) {
+  const OptionSpec& spec = kOptions[index];
+  if (counts[static_cast<std::size_t>(index)]++ > 0 && !spec.addsUp) {
+    error = LongName(index) + " given twice";
+    return false;
+  }
+  std::string_view text = value != nullptr ? value : "";
+  if (spec.takesValue && separateWord && LooksLikeOption(text)) {
+    error = LongName(index) + " needs a value, not the option '" + std::string(text) + "' (for that very value, give " +
+            LongName(index) + "=" + std::string(text) + ")";
+    return false;
+  }
+  return spec.set(options, text, error);
+}
 
 unsigned WithBit(Command command) {
   switch (command) {
@@ -392,72 +503,55 @@ std::string CommandsOf(unsigned goesWith) {
   return text;
 }
 
-const OptionSpec* Find(std::string_view name) {
-  for (const OptionSpec& spec : kOptions) {
-    if (name == spec.name) return &spec;
-  }
-  return nullptr;
-}
-
-// Takes the option at argv[i] (and its value), moving i past them.
-bool TakeOption(int argc, const char* const* argv, int& i, Options& options, std::vector<const OptionSpec*>& seen,
-                std::string& error) {
-  std::string_view word = argv[i];
-  std::size_t equals = word.find('=');
-  std::string_view name = word.substr(0, equals);
-  const OptionSpec* spec = Find(name);
-  if (spec == nullptr) {
-    error = "unknown option '" + std::string(word) + "' (see 'stikr --help')";
+// --ports alone lists every port; one argument after it names the one port to list.
+bool PortsConsistent(Options& o, std::string& error) {
+  if (o.files.empty()) return true;
+  if (o.files.size() > 1) {
+    error = "--ports takes one port number, 1, 2 or 3";
     return false;
   }
-  std::string_view value;
-  if (spec->takesValue && equals != std::string_view::npos) {
-    value = word.substr(equals + 1);
-  } else if (spec->takesValue) {
-    if (i + 1 >= argc) {
-      error = std::string(spec->name) + " needs a value (see 'stikr --help')";
-      return false;
-    }
-    value = argv[++i];
-  } else if (equals != std::string_view::npos) {
-    error = std::string(spec->name) + " takes no value";
-    return false;
-  }
-  ++i;
-  seen.push_back(spec);
-  return spec->set(options, value, error);
+  return PortNumber("--ports", o.files[0], o.portsPort, error);
 }
 
 // The options make sense together.
-bool Consistent(const Options& o, const std::vector<const OptionSpec*>& seen, std::string& error) {
-  if (o.command == Command::Help || o.command == Command::Version || o.command == Command::Ports ||
-      o.command == Command::Sheets)
-    return true;
-  for (const OptionSpec* spec : seen) {
-    if (spec->goesWith != kAny && (spec->goesWith & WithBit(o.command)) == 0) {
-      error = std::string(spec->name) + " goes with " + CommandsOf(spec->goesWith);
+bool Consistent(Options& o, const std::vector<int>& counts, std::string& error) {
+  if (o.command == Command::Help || o.command == Command::Version || o.command == Command::Sheets) return true;
+  if (o.command == Command::Ports) return PortsConsistent(o, error);
+  for (int i = 0; i < kOptionCount; ++i) {
+    unsigned goesWith = kOptions[i].goesWith;
+    if (counts[static_cast<std::size_t>(i)] > 0 && goesWith != kAny && (goesWith & WithBit(o.command)) == 0) {
+      error = LongName(i) + " goes with " + CommandsOf(goesWith);
       return false;
     }
   }
   bool drawing = o.command == Command::Preview || o.command == Command::Render;
+  bool seeking = o.startLabel != 0 || o.hasFind;
   if (o.startLabel != 0 && o.hasFind) error = "--label and --find cannot be given together";
-  else if (WithBit(o.command) != 0 && (o.startLabel != 0 || o.hasFind))
+  else if (WithBit(o.command) != 0 && seeking)
     error = std::string("--label and --find start the screen; ") +
             (o.command == Command::Render ? "they do not go with --render"
                                           : std::string("with ") + CommandName(o.command) + " use --labels");
-  else if (o.portGiven && !o.output.empty() && o.command != Command::Preview) error = "--port and --output cannot be given together";
-  else if (drawing && o.output == "-") error = std::string(CommandName(o.command)) + " writes a file: name it with --output";
+  else if (o.portGiven && !o.output.empty() && o.command != Command::Preview)
+    error = "--port and --output cannot be given together";
+  else if (drawing && o.output == kStandardStream)
+    error = std::string(CommandName(o.command)) + " writes a file: name it with --output";
   else if (o.command == Command::SheetTest) {
     if (!o.files.empty()) error = "--sheet-test takes no file";
-    else if (o.output == "-") error = "--sheet-test writes a PDF: name it with --output, or print it with --port";
+    else if (o.output == kStandardStream)
+      error = "--sheet-test writes a PDF: name it with --output, or print it with --port";
     return error.empty();
   } else if (o.command == Command::Preview && o.portGiven && !o.sheetTemplate.empty())
     error = "--sheet and --port cannot be given together: the port's sheet is drawn";
   else if (WithBit(o.command) != 0 && o.files.size() != 1)
     error = std::string(CommandName(o.command)) +
             (o.command == Command::Render ? " needs one file, of a captured print run" : " needs one label file");
-  else if ((o.startLabel != 0 || o.hasFind) && o.files.size() != 1)
+  else if (seeking && o.files.size() != 1)
     error = std::string(o.hasFind ? "--find" : "--label") + " needs one label file";
+  else if (o.command == Command::Run && !o.files.empty() && o.files[0] == kStandardStream)
+    error = "the screen reads its keys from the terminal and its label file by name, not from standard input (-): "
+            "name the file, or use --print or --preview";
+  else if (drawing && o.files[0] == kStandardStream && o.output.empty())
+    error = std::string(CommandName(o.command)) + " of standard input (-) needs --output to name the drawing";
   return error.empty();
 }
 
@@ -465,17 +559,30 @@ bool Consistent(const Options& o, const std::vector<const OptionSpec*>& seen, st
 
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
   options = Options{};
-  std::vector<const OptionSpec*> seen;
-  int i = 1;
-  while (i < argc && std::strncmp(argv[i], "--", 2) == 0) {
-    if (std::strcmp(argv[i], "--") == 0) {
-      ++i;
-      break;
+  // getopt_long wants writable pointers; with "-" first it moves none of them.
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) args.push_back(const_cast<char*>(argv[i]));
+  args.push_back(nullptr);
+  std::vector<option> longs = LongOptions();
+  std::string shorts = ShortOptions();
+  std::vector<int> counts(static_cast<std::size_t>(kOptionCount), 0);
+  opterr = 0;
+  optind = 0;  // glibc: start afresh, for a second command line in the same process
+  for (;;) {
+    int code = getopt_long(argc, args.data(), shorts.c_str(), longs.data(), nullptr);
+    if (code == -1) break;
+    const char* word = args[static_cast<std::size_t>(optind - 1)];
+    if (code == 1) {
+      options.files.emplace_back(optarg);
+    } else if (code == '?' || code == ':') {
+      error = Refusal(code, word);
+      return false;
+    } else if (!TakeOption(IndexOf(code), optarg, optarg != nullptr && optarg == word, counts, options, error)) {
+      return false;
     }
-    if (!TakeOption(argc, argv, i, options, seen, error)) return false;
   }
-  for (; i < argc; ++i) options.files.emplace_back(argv[i]);
-  return Consistent(options, seen, error);
+  for (int i = optind; i < argc; ++i) options.files.emplace_back(argv[i]);
+  return Consistent(options, counts, error);
 }
 
 }  // namespace cli

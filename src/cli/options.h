@@ -1,8 +1,9 @@
 // The command line of the program: what to do and the options that say how.
 //
-// Options begin with "--" and come before the file; "--" ends them. Each option is one
-// entry of the table in options.cpp (its name, whether it takes a value, and what it sets),
-// so a new one is a new field here and a new entry there, with its line in the help.
+// Options are read with getopt_long: before or after the file, as "--opt value", "--opt=value"
+// or a short form ("-c 3", "-c3"), until "--". Each option is one entry of the table in
+// options.cpp (its names, whether it takes a value, the commands it goes with and what it
+// sets), so a new one is a new field here and a new entry there, with its line in the help.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,6 @@
 #include <vector>
 
 #include "app/labelselection.h"
-#include "preview/drawing.h"
 
 namespace cli {
 
@@ -26,9 +26,13 @@ enum class Command {
   Version,  // --version
 };
 
+// The file name that stands for standard input (as a file to read) or standard output (as
+// --output).
+inline constexpr char kStandardStream[] = "-";
+
 struct Options {
   Command command = Command::Run;
-  std::vector<std::string> files;  // what follows the options: the file (or pattern)
+  std::vector<std::string> files;  // the arguments that are not options: the file (or pattern)
 
   // --label N and --find TEXT: where the screen starts.
   std::uint32_t startLabel = 0;
@@ -44,9 +48,12 @@ struct Options {
   std::string output;  // "-" for standard output; empty: the port (the preview: beside FILE)
   bool quiet = false;
 
-  // --preview and --render: the labels' width, and the lines from one label to the next
-  // in a captured run (0: found from the stream).
-  double widthInches = preview::kDefaultWidthInches;
+  // --ports [N]: the one port to list, 0 for all three.
+  int portsPort = 0;
+
+  // --preview and --render: the labels' width (0: the drawing's default), and the lines from
+  // one label to the next in a captured run (0: found from the stream).
+  double widthInches = 0;
   int pitch = 0;
   int page = 0;  // --page N: that page of the drawing alone (0: every page)
 

@@ -1,16 +1,14 @@
 #include "cli/previewcommand.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <deque>
 #include <exception>
 
+#include "cli/output_guard.h"
 #include "cli/printcommand.h"
 #include "cli/session.h"
-#include "host/os/open_files.h"
 #include "cli/sheets.h"
+#include "cli/standard_input.h"
 #include "labelfile/commands.h"
 #include "labelfile/reader.h"
 #include "pc/dos.h"
@@ -91,24 +89,14 @@ class DrawingPrinter final : public pc::PrinterDevice {
   std::size_t fed_ = 0;
 };
 
-preview::DrawingRequest RequestOf(const Options& options) {
+preview::DrawingRequest RequestOf(const Options& options, const std::string& input) {
   preview::DrawingRequest request;
-  request.input = options.files[0];
+  request.input = input;
   request.output = options.output;
-  request.widthInches = options.widthInches;
+  if (options.widthInches > 0) request.widthInches = options.widthInches;
   request.pitch = options.pitch;
   request.page = options.page;
   return request;
-}
-
-// The drawing would replace the label file, under another spelling of its name (the drive
-// finds names in any case) or another link to it.
-bool IsTheLabelFile(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool same = host::IsOpenForReading(fd);
-  close(fd);
-  return same;
 }
 
 // No exception ends the program unreported: memory running out while drawing is a
@@ -121,6 +109,12 @@ int Reported(Command command) {
     std::fprintf(stderr, "stikr: cannot draw: %s\n", e.what());
     return pc::exitcode::kDiskWriteError;
   }
+}
+
+// As the drawing's own check words it, for a label file known under another name.
+int RefuseOverwrite(const std::string& drawing) {
+  std::fprintf(stderr, "stikr: the drawing would overwrite %s: name another file with --output\n", drawing.c_str());
+  return pc::exitcode::kRefused;
 }
 
 }  // namespace
@@ -136,8 +130,7 @@ CaughtRun CatchPrintRun(const app::BatchJob& job) {
 }
 
 int DrawPrintRun(const app::BatchJob& job, const Options& options) {
-  preview::RunDrawing drawing(RequestOf(options));
-  if (IsTheLabelFile(drawing.Output())) return preview::RefuseToOverwrite(options.files[0]);
+  preview::RunDrawing drawing(RequestOf(options, options.files[0]));
   if (int refused = drawing.Start(); refused != 0) return refused;
   preview::Interpreter printer(drawing.Pages());
   std::deque<preview::CopyStart> copies;
@@ -156,6 +149,9 @@ int RunPreviewCommand(const Options& options) {
   return Reported([&] {
     StartHeadless();
     OpenNamedLabelFile(options.files[0]);
+    // Before the drawing is opened for writing: the label file is open, so known under any name.
+    std::string drawing = options.output.empty() ? preview::BesideAsPdf(options.files[0]) : options.output;
+    if (OutputIsBeingRead(drawing)) return RefuseOverwrite(drawing);
     app::BatchJob job;
     job.fileName = labelfile::labelFileName;
     job.labels = options.labels;
@@ -165,7 +161,14 @@ int RunPreviewCommand(const Options& options) {
 }
 
 int RunRenderCommand(const Options& options) {
-  return Reported([&] { return preview::RenderCapturedRun(RequestOf(options)); });
+  return Reported([&] {
+    std::string input, error;
+    if (int code = InputPath(options.files[0], input, error); code != 0) {
+      std::fprintf(stderr, "stikr: %s\n", error.c_str());
+      return code;
+    }
+    return preview::RenderCapturedRun(RequestOf(options, input));
+  });
 }
 
 }  // namespace cli

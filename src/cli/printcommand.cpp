@@ -1,17 +1,14 @@
 #include "cli/printcommand.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 
+#include "cli/output_guard.h"
 #include "cli/progress.h"
-#include "labelfile/reader.h"
 #include "cli/session.h"
 #include "cli/sheets.h"
 #include "host/os/exit_messages.h"
+#include "labelfile/reader.h"
 
 namespace cli {
 
@@ -22,18 +19,9 @@ constexpr char kStandardOutput[] = "/dev/stdout";
 // Stops the run at the first signal and keeps the progress bar going.
 class RunWatcher final : public app::BatchObserver {
  public:
-  RunWatcher(host::HeadlessHost& host, const Options& options) : host_(host), options_(options), bar_(!options.quiet) {}
+  RunWatcher(host::HeadlessHost& host, const Options& options) : host_(host), bar_(!options.quiet) {}
 
-  void Starting(const app::BatchProgress&) override {
-    bar_.Start();
-    // The output file is written anew; only now, when something is going to be printed.
-    if (!options_.output.empty() && options_.output != "-") {
-      struct stat st {};
-      if (stat(options_.output.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        [[maybe_unused]] int ignored = truncate(options_.output.c_str(), 0);
-      }
-    }
-  }
+  void Starting(const app::BatchProgress&) override { bar_.Start(); }
 
   bool Continue(const app::BatchProgress& p) override {
     if (host_.StopSignal() != 0) return false;
@@ -45,7 +33,6 @@ class RunWatcher final : public app::BatchObserver {
 
  private:
   host::HeadlessHost& host_;
-  const Options& options_;
   ProgressBar bar_;
 };
 
@@ -55,7 +42,7 @@ std::string Counted(std::uint64_t n, const char* one, const char* many) {
 
 std::string TargetName(const Options& options) {
   if (options.output.empty()) return "on LPT" + std::to_string(options.port);
-  if (options.output == "-") return "to standard output";
+  if (options.output == kStandardStream) return "to standard output";
   return "to " + options.output;
 }
 
@@ -68,19 +55,15 @@ const char* SignalName(int signo) {
   }
 }
 
-// The output would overwrite the label file while it is read.
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
-  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 int Fail(int code, const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
   return code;
 }
 
 int NotReady(const Options& options) {
-  if (options.output.empty()) return Fail(pc::exitcode::kPrinterNotReady, "Printer LPT" + std::to_string(options.port) + " not ready");
+  if (options.output.empty()) {
+    return Fail(pc::exitcode::kPrinterNotReady, "stikr: Printer LPT" + std::to_string(options.port) + " not ready");
+  }
   return Fail(pc::exitcode::kPrinterNotReady, "stikr: cannot write to " + options.output);
 }
 
@@ -117,18 +100,22 @@ std::string Summary(const app::BatchResult& result, const std::string& target, i
 }
 
 int RunPrintCommand(const Options& options) {
-  if (!options.output.empty() && options.output != "-" && SameFile(options.output, options.files[0])) {
-    return Fail(pc::exitcode::kRefused, "stikr: the output " + options.output + " is the label file itself");
-  }
   host::HeadlessHost& host = StartHeadless();
   host.ObserveStopSignals();
   OpenNamedLabelFile(options.files[0]);
+  // Before anything is opened for writing: the label file is open, so known under any name.
+  if (!options.output.empty() && OutputIsBeingRead(options.output)) {
+    bool standard = options.output == kStandardStream;
+    std::string output = standard ? std::string("standard output") : "the output " + options.output;
+    return Fail(pc::exitcode::kRefused, "stikr: " + output + " is the label file itself");
+  }
   app::BatchJob job;
   job.fileName = labelfile::labelFileName;
   job.labels = options.labels;
   job.copies = options.copies;
+  job.port = options.port;
   pc::PrinterDevice& printer = options.output.empty() ? host.Printer(options.port)
-                               : host.Output(options.output == "-" ? kStandardOutput : options.output);
+                               : host.Output(options.output == kStandardStream ? kStandardOutput : options.output);
   if (int code = ApplySheetStart(options, printer); code != 0) return code;
   RunWatcher watcher(host, options);
   app::BatchResult result = app::RunBatch(job, printer, &watcher);

@@ -16,7 +16,7 @@ int SeekLabelOfOptions(const Options& options, std::unique_ptr<pc::DosDrive>& dr
   app::StartLabel target;
   target.number = options.startLabel;
   // The text of the command line in the label file's code page.
-  if (options.hasFind) target.text = pc::String(pc::Cp437FromHostText(options.findText));
+  if (options.hasFind) target.text = pc::String(pc::CodePageFromHostText(options.findText));
   std::uint32_t labels = 0;
   bool found = app::SeekStartLabel(target, labels);
   const std::string& file = options.files[0];

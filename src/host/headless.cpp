@@ -45,6 +45,19 @@ std::string RowText(const pc::DisplaySnapshot& d, int row, bool utf8) {
   return text;
 }
 
+// Every line of the text with "stikr: " in front, as every message on stderr has it; the empty
+// lines between a report's parts are left out.
+std::string Prefixed(const std::string& text) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = std::min(text.find('\n', at), text.size());
+    if (end > at) out += "stikr: " + text.substr(at, end - at) + "\n";
+    at = end + 1;
+  }
+  return out;
+}
+
 }  // namespace
 
 HeadlessHost::~HeadlessHost() {
@@ -113,7 +126,7 @@ pc::PrinterDevice& HeadlessHost::Printer(int port) {
 
 pc::PrinterDevice& HeadlessHost::Output(std::string target) {
   auto& output = printers_[3];
-  output = MakePrinterPort(0, std::move(target), [this] { return WhilePrinterBlocked(); });
+  output = MakePrinterPort(0, std::move(target), [this] { return WhilePrinterBlocked(); }, FileWrite::Anew);
   return *output;
 }
 
@@ -131,7 +144,7 @@ void HeadlessHost::Restore() {
   for (auto& printer : printers_) {
     if (printer) printer->Close();
   }
-  WriteToStderr(ScreenText());
+  WriteToStderr(Prefixed(ScreenText()));
 }
 
 }  // namespace host

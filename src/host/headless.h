@@ -44,9 +44,10 @@ class HeadlessHost final : public pc::Host {
   pc::DosDrive& Drive() override;
   pc::PrinterDevice& Printer(int port) override;
   // A printer target in place of a port (a file or a device path, as STIKR_LPTn names one),
-  // closed with the ports.
+  // closed with the ports; a file is made anew by the run (FileWrite::Anew).
   pc::PrinterDevice& Output(std::string target);
-  // Closes the printer targets and writes what the screen holds to standard error.
+  // Closes the printer targets and writes what the screen holds to standard error, each line
+  // as "stikr: LINE".
   void Restore() override;
 
  private:

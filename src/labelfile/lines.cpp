@@ -118,7 +118,7 @@ LineStart ReadDecodedLine(pc::TextFile& file, Line& line) {
     return {raw.bytes[0], bang};
   }
   pc::String text;
-  pc::AppendUtf8AsCp437(text, raw.bytes.data(), raw.size, MaxLineLength);
+  pc::AppendUtf8AsCodePage(text, raw.bytes.data(), raw.size, MaxLineLength);
   line = text;
   // A character's stand-in may hold a "!".
   return {raw.bytes[0], true};
@@ -126,7 +126,9 @@ LineStart ReadDecodedLine(pc::TextFile& file, Line& line) {
 
 }  // namespace
 
-void StartLines() { reading = LinesMark{pc::GetTextCharset(), true}; }
+void StartLines() { reading = LinesMark{pc::GetTextCharset(), true, 0}; }
+
+std::uint32_t LinesRead() { return reading.lines; }
 
 LinesMark MarkLines() { return reading; }
 
@@ -140,6 +142,7 @@ LineStart ReadLine(Line& line) {
   // Most lines end within the buffer and are their bytes: one scan, one copy.
   std::size_t available = file.position < file.filled ? file.filled - file.position : pc::FillTextBuffer(file);
   if (available == 0) return {};
+  ++reading.lines;
   const std::uint8_t* start = file.buffer.data() + file.position;
   PieceSeen seen;
   const std::uint8_t* stop = FindLineStop(start, start + available, seen);
@@ -185,6 +188,7 @@ LineStart LookAtLine(Line& line, const std::uint8_t*& text, std::size_t& size) {
     const std::uint8_t* last = available < 2 ? start : start + available - 1;
     const std::uint8_t* stop = FindLineStop(start, last, seen);
     if (stop != last && !seen.bang && (!seen.high || reading.charset == pc::TextCharset::Cp437)) {
+      ++reading.lines;
       text = start;
       size = std::min<std::size_t>(static_cast<std::size_t>(stop - start), MaxLineLength);
       std::uint8_t first = stop != start ? *start : std::uint8_t{0};
@@ -210,6 +214,7 @@ int PassLine(Line* command) {
     ReadLine(*command);
     return first;
   }
+  ++reading.lines;
   // Only a line with bytes of 80h or above can change how the rest of the file is read.
   bool look = reading.charset == pc::TextCharset::Auto;
   // Most lines end within the buffer and change nothing: one scan passes them.

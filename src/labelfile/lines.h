@@ -25,6 +25,7 @@ void StartLines();
 struct LinesMark {
   pc::TextCharset charset = pc::TextCharset::Auto;
   bool atStart = true;  // the byte-order mark is still to be looked for
+  std::uint32_t lines = 0;  // begun so far
 };
 LinesMark MarkLines();
 void RestoreLines(const LinesMark& mark);
@@ -37,6 +38,10 @@ struct LineStart {
   // False when no "!" stands in the line, so that it holds no embedded command.
   bool bang = false;
 };
+
+// The lines of the open file read or passed so far: the number of the line just read, as an
+// editor counts them from 1.
+std::uint32_t LinesRead();
 
 // Reads the next line of the label file: its first MaxLineLength characters are kept, the
 // rest up to the line end is passed over.

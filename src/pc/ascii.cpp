@@ -1,6 +1,20 @@
 #include "pc/ascii.h"
 
+#include "pc/codepage.h"
+
 namespace pc {
+
+std::uint8_t Capital(std::uint8_t byte) { return CaseTable().capitals[byte]; }
+std::uint8_t Small(std::uint8_t byte) { return CaseTable().smalls[byte]; }
+
+const std::array<std::uint8_t, 256>& CapitalTable() { return CaseTable().capitals; }
+
+std::string Capitals(std::string_view text) {
+  const auto& capitals = CapitalTable();
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(capitals[static_cast<std::uint8_t>(c)]);
+  return out;
+}
 
 ShortString<20> Decimal(long long value) {
   char digits[20];

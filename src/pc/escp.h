@@ -20,6 +20,10 @@ constexpr std::uint8_t kNlq = 'x';         // near letter quality
 constexpr std::uint8_t kUnderlined = '-';
 constexpr std::uint8_t kOn = '1';
 constexpr std::uint8_t kOff = '0';
+// ESC/P2's character tables: ESC ( t 3 0 n d2 d3 assigns the table d2 d3 to register n,
+// ESC t n prints with register n.
+constexpr std::uint8_t kExtended = '(';      // ESC ( and a letter, then a two-byte length
+constexpr std::uint8_t kCharacterTable = 't';
 // Compressed print is a control byte alone, without Esc.
 constexpr std::uint8_t kCompressed = control::kSi;
 

@@ -1,6 +1,6 @@
 #include "pc/utf8fast.h"
 
-#include "pc/cp437.h"
+#include "pc/codepage.h"
 
 namespace pc {
 
@@ -40,7 +40,7 @@ std::size_t Utf8SequenceAt(const std::uint8_t* at, const std::uint8_t* to, char3
 
 std::string_view Utf8CharacterText(char32_t codePoint) {
   if (codePoint >= 0x0300 && codePoint <= 0x036F) return {};
-  return Cp437Text(codePoint);
+  return CharacterText(codePoint);
 }
 
 bool WellFormedUtf8(const std::uint8_t* from, const std::uint8_t* to) {

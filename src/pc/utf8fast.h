@@ -1,6 +1,6 @@
 // UTF-8 text into the code page at the cost of its bytes: runs of ASCII are found sixteen
 // bytes at a time and copied whole, and each other character is decoded where it stands. It
-// gives way to the plain decoder of pc/cp437.h (AppendUtf8AsCp437, Utf8Scan), which it must
+// gives way to the plain decoder of pc/cp437.h (AppendUtf8AsCodePage, Utf8Scan), which it must
 // agree with, wherever that has more to do: a malformed sequence, a combining accent.
 #pragma once
 
@@ -20,12 +20,12 @@ bool WellFormedUtf8(const std::uint8_t* from, const std::uint8_t* to);
 // The length of the well-formed UTF-8 sequence at `at` (a byte of 80h or above) and its code
 // point; 0 where it is malformed.
 std::size_t Utf8SequenceAt(const std::uint8_t* at, const std::uint8_t* to, char32_t& codePoint);
-// The code page text of a character of 80h or above, as AppendUtf8AsCp437 gives it; empty
+// The code page text of a character of 80h or above, as AppendUtf8AsCodePage gives it; empty
 // for a combining accent, which belongs to the character before it.
 std::string_view Utf8CharacterText(char32_t codePoint);
 
 // Appends to `out` the code page form of at most `maxCharacters` characters of the UTF-8 text
-// [from, to), as AppendUtf8AsCp437 does into a string of 255 that is then cut to N, and checks
+// [from, to), as AppendUtf8AsCodePage does into a string of 255 that is then cut to N, and checks
 // that the rest of the text is well-formed too. False, with `out` in any state, where the text
 // is malformed or holds a combining accent. `bang` is set when a character's text brought a "!".
 template <std::size_t N>

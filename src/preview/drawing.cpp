@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "pc/ascii.h"
 #include "preview/fonts.h"
 #include "preview/outputfile.h"
 #include "preview/pngfile.h"
@@ -185,7 +186,7 @@ cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned in
 Format FormatOf(const std::string& path) {
   if (path.size() < 4) return Format::Pdf;
   std::string tail = path.substr(path.size() - 4);
-  for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  for (char& c : tail) c = pc::LowerAscii(c);
   return tail == ".png" ? Format::Png : Format::Pdf;
 }
 

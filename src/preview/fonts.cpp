@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "pc/cp437.h"
+#include "pc/codepage.h"
 
 namespace preview {
 
@@ -59,7 +59,7 @@ std::array<unsigned long, 256> GlyphsOf(cairo_font_face_t* face) {
   cairo_scaled_font_t* font = cairo_scaled_font_create(face, &identity, &identity, options);
   cairo_font_options_destroy(options);
   for (int byte = 0x20; byte < 256; ++byte) {
-    std::string text = pc::Cp437Utf8(static_cast<std::uint8_t>(byte));
+    std::string text = pc::GlyphUtf8(static_cast<std::uint8_t>(byte));
     cairo_glyph_t* found = nullptr;
     int count = 0;
     if (cairo_scaled_font_text_to_glyphs(font, 0, 0, text.c_str(), static_cast<int>(text.size()), &found, &count,

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -88,10 +89,14 @@ int ReadError(const std::string& path) {
 }  // namespace
 
 bool ParseWidth(const std::string& text, double& inches) {
-  char* end = nullptr;
-  errno = 0;
-  double value = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || errno != 0 || !(value > 0) || value > kWidestInches) return false;
+  // Plain decimals only: digits with at most one point, nothing before or after them.
+  std::size_t point = text.find('.');
+  bool digitsOnly = text.find_first_not_of("0123456789.") == std::string::npos;
+  bool onePoint = point == std::string::npos || text.find('.', point + 1) == std::string::npos;
+  if (!digitsOnly || !onePoint || text.find_first_of("0123456789") == std::string::npos) return false;
+  double value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || !(value > 0) || value > kWidestInches) return false;
   inches = value;
   return true;
 }

@@ -21,7 +21,8 @@ struct DrawingRequest {
   int page = 0;        // > 0: that page of the drawing alone
 };
 
-// A width as given: inches above 0 and at most 15; false when it is not such a number.
+// A width as given: inches as a plain decimal ("3", "3.5", ".5"), above 0 and at most 15;
+// false for anything else (exponents, hexadecimal, blanks, signs).
 bool ParseWidth(const std::string& text, double& inches);
 
 // The input's name with its extension (if any) replaced by ".pdf".

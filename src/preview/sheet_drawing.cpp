@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <numbers>
 
-#include "pc/cp437.h"
+#include "pc/codepage.h"
 #include "preview/drawing.h"
 #include "preview/escp.h"
 #include "preview/fonts.h"
@@ -153,7 +153,7 @@ void InkRun(cairo_t* cr, const PrinterFonts& fonts, const GlyphRun& run, int lin
     std::uint8_t byte = static_cast<std::uint8_t>(run.text[i]);
     if (byte == ' ') continue;
     cairo_move_to(cr, run.x + run.advance * static_cast<double>(i), baseline);
-    cairo_show_text(cr, pc::Cp437Utf8(byte).c_str());
+    cairo_show_text(cr, pc::GlyphUtf8(byte).c_str());
   }
   if (s.underlined) {
     cairo_rectangle(cr, run.x, baseline + 1.6, run.End() - run.x, 0.7);

@@ -2,6 +2,7 @@
 
 #include "pc/exitcodes.h"
 #include "pc/runtime.h"
+#include "pc/state.h"
 #include "screen/areas.h"
 #include "screen/console.h"
 #include "screen/markup.h"
@@ -9,6 +10,17 @@
 namespace reports {
 
 namespace {
+
+FatalReportSink reportSink = nullptr;
+const pc::InitialState reportState(reportSink);
+
+// True when the sink took the report (which then only ends the program).
+bool Sunk(FatalReport::Kind kind, int exitCode, const pc::String& name, const pc::String& message = {},
+          const pc::String& commandLine = {}) {
+  if (reportSink == nullptr) return false;
+  reportSink(FatalReport{kind, exitCode, name, message, commandLine});
+  return true;
+}
 
 // Rows 4 to 25 emptied, the report written from row 7; the title box stays.
 void ClearForReport() {
@@ -18,7 +30,12 @@ void ClearForReport() {
 
 }  // namespace
 
+void SetFatalReportSink(FatalReportSink sink) { reportSink = sink; }
+
 void ReportSelectionFailure(const pc::String& message) {
+  if (Sunk(FatalReport::Kind::SelectionFailure, pc::exitcode::kNoFileSelected, message)) {
+    pc::Halt(pc::exitcode::kNoFileSelected);
+  }
   screen::ErrorBeep();
   ClearForReport();
   screen::WriteLn(pc::ShortString<79>(message));
@@ -26,6 +43,7 @@ void ReportSelectionFailure(const pc::String& message) {
 }
 
 void ReportFileNotFound(const pc::String& name) {
+  if (Sunk(FatalReport::Kind::FileNotFound, pc::exitcode::kFileNotFound, name)) pc::Halt(pc::exitcode::kFileNotFound);
   screen::ErrorBeep();
   ClearForReport();
   screen::WriteGlyphs(pc::ShortString<79>(name).view());
@@ -34,6 +52,7 @@ void ReportFileNotFound(const pc::String& name) {
 }
 
 void ReportPathTooLong(const pc::String& name) {
+  if (Sunk(FatalReport::Kind::PathTooLong, pc::exitcode::kFileNotFound, name)) pc::Halt(pc::exitcode::kFileNotFound);
   screen::ErrorBeep();
   ClearForReport();
   screen::WriteGlyphs(name.view());
@@ -43,6 +62,7 @@ void ReportPathTooLong(const pc::String& name) {
 
 void ReportCommandError(int exitCode, const pc::String& message, const pc::String& fileName,
                         const pc::String& commandLine) {
+  if (Sunk(FatalReport::Kind::CommandError, exitCode, fileName, message, commandLine)) pc::Halt(exitCode);
   screen::ErrorBeep();
   screen::ClearArea(5);
   ClearForReport();

@@ -6,6 +6,20 @@
 
 namespace reports {
 
+// What a fatal report says, in its parts.
+struct FatalReport {
+  enum class Kind { SelectionFailure, FileNotFound, PathTooLong, CommandError };
+  Kind kind;
+  int exitCode;
+  const pc::String& name;         // the file named (the message of a selection failure)
+  const pc::String& message;      // a command error's message, else empty
+  const pc::String& commandLine;  // a command error's line as the file has it, else empty
+};
+// Work without the screen writes the reports in a form of its own: while a sink is set, the
+// reports hand it their parts instead of writing them on the screen, and end as before.
+using FatalReportSink = void (*)(const FatalReport& report);
+void SetFatalReportSink(FatalReportSink sink);
+
 [[noreturn]] void ReportSelectionFailure(const pc::String& message);
 [[noreturn]] void ReportFileNotFound(const pc::String& name);
 // A label file's full path longer than the 79 characters a name may have: exit code 2, as

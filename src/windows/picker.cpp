@@ -254,7 +254,7 @@ pc::String EntryText(std::uint16_t i) {
 }
 
 int PickFile(const pc::String& spec, pc::String& name) {
-  pc::String s = labelfile::UpperCase(spec);
+  pc::String s = pc::Capitals(spec);
   // The drive reads "/" as "\"; so must the splitting into directory and name below, or a
   // file chosen from "/HOME/ANN/*.LBL" would be joined to the wrong directory.
   for (std::size_t i = 0; i < s.size(); ++i) {

@@ -172,8 +172,9 @@ TEST(StartUp, ReportsShowTheNamesControlCharactersAsGlyphs) {
   RunResult r = run.Run();
   EXPECT_EQ(r.endedBy, EndedBy::Halt) << r.Describe();
   EXPECT_EQ(r.exitCode, 2);
-  // A plain name comes back as given; opening its full path fails.
-  EXPECT_EQ(r.final.Trimmed(7), "C:\\CR\rZZ\n\a\b\x81.LBL not found in current drive/directory/path")
+  // A plain name comes back as given, in the code page's capitals (ü is Ü); opening its full
+  // path fails.
+  EXPECT_EQ(r.final.Trimmed(7), "C:\\CR\rZZ\n\a\b\x9A.LBL not found in current drive/directory/path")
       << r.final.Dump();
   EXPECT_EQ(r.final.Trimmed(8), "");
 }

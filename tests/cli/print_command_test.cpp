@@ -217,11 +217,11 @@ const RefusalCase kRefusals[] = {
      {"--copies needs a number from 1 to 999"}},
     {"BadCommandAfterTheLabelsChosen",
      {"--print", "--labels", "1", "--output", "out.prn", "BAD.LBL"}, {}, 3,
-     {"BAD.LBL - ERROR in cmd \"@L 20\"", "Range is 1 through 15"}},
+     {"stikr: BAD.LBL:5: @L 20: Range is 1 through 15\n"}},
     {"NotFound", {"--print", "--output", "out.prn", "NONE.LBL"}, {}, 2,
-     {"NONE.LBL not found in current drive/directory/path"}},
+     {"stikr: NONE.LBL (C:\\", "\\NONE.LBL) not found in current drive/directory/path\n"}},
     {"PortNotReady", {"--print", "--port", "3", "T.LBL"}, {"STIKR_LPT3=/nonexistent/dir/lpt.prn"}, 8,
-     {"Printer LPT3 not ready"}},
+     {"stikr: Printer LPT3 not ready"}},
     {"OutputNotReady", {"--print", "--output", "/nonexistent/dir/out.prn", "T.LBL"}, {}, 8,
      {"stikr: cannot write to /nonexistent/dir/out.prn"}},
     {"OutputIsTheLabelFile", {"--print", "--output", "T.LBL", "T.LBL"}, {}, 1, {"is the label file itself"}},
@@ -244,6 +244,40 @@ TEST_F(PrintCommand, StandardOutputQuietly) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, Joined(ScreenCopies(kMixed, {1, 2, 3, 4, 5, 6}, 3)));
   EXPECT_EQ(r.err, "");
+}
+
+// LPT2_TABLE=send: each ESC @ of every copy on LPT2 is followed by the code page's table
+// selection (ESC ( t 3 0 1 d2 d3, ESC t 1), and nothing else changes; off is as unset.
+TEST_F(PrintCommand, TheTableSelectionFollowsEveryResetOfEveryCopy) {
+  Write("T.LBL", kMixed);
+  const std::vector<std::string> args = {"--print", "--port", "2", "--copies", "2", "T.LBL"};
+  // A port's file target takes what each run sends after what it holds: one file per run.
+  auto printed = [&](const std::string& name, std::vector<std::string> env) {
+    env.push_back("STIKR_LPT2=" + Path(name));
+    BatchRun r = Run(args, env);
+    EXPECT_EQ(r.exitCode, 0) << name << r.err;
+    return ReadFile(Path(name));
+  };
+  const std::string plain = printed("plain.prn", {});
+  EXPECT_EQ(printed("off.prn", {"STIKR_LPT2_TABLE=off", "STIKR_LPT1_TABLE=send"}), plain);
+  struct Case {
+    const char* codePage;
+    std::string selection;
+  } cases[] = {
+      {"437", std::string("\x1B(t\x03\x00\x01\x01\x00\x1Bt\x01", 11)},
+      {"858", std::string("\x1B(t\x03\x00\x01\x2C\x00\x1Bt\x01", 11)},
+  };
+  for (const Case& c : cases) {
+    std::string expected;
+    for (std::size_t at = 0; at < plain.size();) {
+      std::size_t reset = std::min(plain.find("\x1B@", at), plain.size());
+      expected += plain.substr(at, reset - at);
+      if (reset < plain.size()) expected += "\x1B@" + c.selection;
+      at = reset + 2;
+    }
+    std::string env = std::string("STIKR_CODEPAGE=") + c.codePage;
+    EXPECT_EQ(printed(std::string(c.codePage) + ".prn", {"STIKR_LPT2_TABLE=send", env}), expected) << c.codePage;
+  }
 }
 
 TEST_F(PrintCommand, OutputFileIsWrittenAnew) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installing: `cmake --install` into a prefix and `make install` with PREFIX and DESTDIR put
-# the program, its manual page and the example label files where they belong; the installed
+# the program, its manual page, its bash completion and the example label files where they
+# belong; the installed
 # program answers --version, --help and an unknown option; without a terminal it refuses
 # with exit code 1; the manual page renders without a warning and fits 80 columns.
 #
@@ -12,32 +13,16 @@ BUILD="${STIKR_BUILD_DIR:-$SOURCE/build}"
 VERSION="${STIKR_VERSION:-}"
 TMP="$(mktemp -d "${TMPDIR:-/tmp}/stikr-install.XXXXXX")"
 trap 'rm -rf "$TMP"' EXIT
-PASSED=0
-FAILED=0
-
-check() {
-  local what="$1"
-  shift
-  if "$@"; then
-    PASSED=$((PASSED + 1))
-    echo "ok: $what"
-  else
-    FAILED=$((FAILED + 1))
-    echo "FAILED: $what"
-  fi
-}
-
-same() {  # same EXPECTED ACTUAL
-  [ "$1" = "$2" ] && return 0
-  printf '  expected: %s\n  actual:   %s\n' "$1" "$2"
-  return 1
-}
+# shellcheck source=../support/checks.sh
+source "$SOURCE/tests/support/checks.sh"
 
 # The three kinds of files under ROOT/PREFIX-relative directories, each the same as its source.
 installed_layout() {
   local root="$1" ok=0 example
   [ -x "$root/bin/stikr" ] || { echo "  no $root/bin/stikr"; ok=1; }
   cmp -s "$SOURCE/docs/stikr.1" "$root/share/man/man1/stikr.1" || { echo "  man page missing or different"; ok=1; }
+  cmp -s "$SOURCE/completion/stikr" "$root/share/bash-completion/completions/stikr" ||
+    { echo "  bash completion missing or different"; ok=1; }
   for example in "$SOURCE"/examples/*.LBL; do
     cmp -s "$example" "$root/share/stikr/$(basename "$example")" ||
       { echo "  $(basename "$example") missing or different"; ok=1; }
@@ -109,13 +94,21 @@ man_renders() {
     { echo "  lines wider than 80:"; awk 'length > 80' "$TMP/man.txt"; return 1; }
 }
 
+# The ways the README gives to find the page under a prefix of one's own: MANPATH, PATH, man -l.
+man_found() {
+  local prefix="$1" page="$1/share/man/man1/stikr.1"
+  same "$page" "$(MANPATH="$prefix/share/man:" man -w stikr 2>/dev/null)" &&
+    same "$page" "$(PATH="$prefix/bin:$PATH" MANPATH='' man -w stikr 2>/dev/null)" &&
+    MANPAGER=cat man -l "$page" >/dev/null 2>&1
+}
+
 [ -n "$VERSION" ] || { echo "STIKR_VERSION is not set"; exit 1; }
 [ -x "$BUILD/stikr" ] || { echo "no built program in $BUILD"; exit 1; }
 
 # 1. cmake --install with --prefix.
 PREFIX_A="$TMP/prefix"
 cmake --install "$BUILD" --prefix "$PREFIX_A" >"$TMP/install.log" 2>&1 || cat "$TMP/install.log"
-check "cmake --install puts stikr, stikr.1 and the examples under the prefix" installed_layout "$PREFIX_A"
+check "cmake --install puts stikr, stikr.1, the completion and the examples under the prefix" installed_layout "$PREFIX_A"
 check "the installed stikr --version prints the version" version_answers "$PREFIX_A/bin/stikr"
 check "the installed stikr --help names the variables and the manual" help_answers "$PREFIX_A/bin/stikr"
 check "an unknown option is refused with one line and exit code 1" unknown_option_refused "$PREFIX_A/bin/stikr"
@@ -140,9 +133,9 @@ else
 fi
 if command -v man >/dev/null 2>&1 && command -v groff >/dev/null 2>&1; then
   check "man stikr renders the installed page without warnings, within 80 columns" man_renders "$PREFIX_A"
+  check "man finds the page under the prefix with MANPATH, with PATH, and with man -l" man_found "$PREFIX_A"
 else
   echo "skipped: man is not installed (package man-db)"
 fi
 
-echo "$PASSED passed, $FAILED failed"
-[ "$FAILED" -eq 0 ]
+checks_done

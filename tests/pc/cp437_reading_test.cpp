@@ -1,4 +1,5 @@
 #include "pc/cp437.h"
+#include "pc/codepage.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +8,11 @@
 
 namespace {
 
-std::string Text(char32_t cp) { return std::string(pc::Cp437Text(cp)); }
+std::string Text(char32_t cp) { return std::string(pc::CharacterText(cp)); }
 
 std::string Decoded(std::string_view utf8, std::size_t maxCharacters = 255) {
   pc::String out;
-  pc::AppendUtf8AsCp437(out, reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size(), maxCharacters);
+  pc::AppendUtf8AsCodePage(out, reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size(), maxCharacters);
   return out.str();
 }
 
@@ -43,7 +44,7 @@ TEST(CodePage, NoCharacterBeyondAsciiBecomesAControlByte) {
   // The printer takes bytes below 20h and 7Fh as control codes, so no stand-in may give them.
   for (char32_t cp = 0x80; cp <= 0x10FFFF; ++cp) {
     if (cp >= 0xD800 && cp <= 0xDFFF) continue;
-    std::string_view text = pc::Cp437Text(cp);
+    std::string_view text = pc::CharacterText(cp);
     ASSERT_FALSE(text.empty()) << std::hex << static_cast<std::uint32_t>(cp);
     ASSERT_LE(text.size(), 3u) << std::hex << static_cast<std::uint32_t>(cp);
     for (char c : text) {
@@ -56,14 +57,14 @@ TEST(CodePage, NoCharacterBeyondAsciiBecomesAControlByte) {
 TEST(CodePage, EveryGlyphOfTheUpperHalfIsItsOwnByte) {
   for (int b = 0x80; b < 0x100; ++b) {
     auto byte = static_cast<std::uint8_t>(b);
-    EXPECT_EQ(Text(pc::Cp437Glyph(byte)), std::string(1, static_cast<char>(byte))) << b;
+    EXPECT_EQ(Text(pc::Glyph(byte)), std::string(1, static_cast<char>(byte))) << b;
     std::uint8_t back = 0;
-    EXPECT_TRUE(pc::Cp437FromUnicode(pc::Cp437Glyph(byte), back));
+    EXPECT_TRUE(pc::UpperHalfByte(pc::Glyph(byte), back));
     EXPECT_EQ(back, byte);
   }
   std::uint8_t none = 0;
-  EXPECT_FALSE(pc::Cp437FromUnicode(U'A', none)) << "the lower half is not looked up";
-  EXPECT_FALSE(pc::Cp437FromUnicode(U'\u20AC', none));
+  EXPECT_FALSE(pc::UpperHalfByte(U'A', none)) << "the lower half is not looked up";
+  EXPECT_FALSE(pc::UpperHalfByte(U'\u20AC', none));
 }
 
 TEST(CodePage, Utf8IsDecodedStrictly) {

@@ -1,6 +1,7 @@
 // Text of other systems in code page 437: UTF-8 decoding, the one byte per character and
 // the stand-ins for the characters the code page lacks.
 #include "pc/cp437.h"
+#include "pc/codepage.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ TEST(Cp437Text, CharactersBecomeTheirOwnBytesOrTheirStandIns) {
       {"\xE4\xB8\xAD\xF0\x9F\x98\x80", "??"},      // CJK and emoji: one ? each
       {"plain ASCII", "plain ASCII"},
   };
-  for (const Case& c : cases) EXPECT_EQ(pc::Utf8ToCp437(c.utf8), c.cp437) << c.utf8;
+  for (const Case& c : cases) EXPECT_EQ(pc::Utf8ToCodePage(c.utf8), c.cp437) << c.utf8;
 }
 
 TEST(Cp437Text, MalformedBytesBecomeOneQuestionMarkEach) {
@@ -50,7 +51,7 @@ TEST(Cp437Text, MalformedBytesBecomeOneQuestionMarkEach) {
       {"\xE2\x82" "\xC3\xBC", "??\x81"},       // a cut sequence, then a whole one
       {std::string("a\0b", 3), std::string("a\0b", 3)},  // NUL is a character like any
   };
-  for (const Case& c : cases) EXPECT_EQ(pc::Utf8ToCp437(c.utf8), c.cp437) << c.utf8;
+  for (const Case& c : cases) EXPECT_EQ(pc::Utf8ToCodePage(c.utf8), c.cp437) << c.utf8;
 }
 
 TEST(Cp437Text, Utf8TextNeedsAMultibyteSequenceAndNoMalformedByte) {
@@ -66,31 +67,31 @@ TEST(Cp437Text, Utf8TextNeedsAMultibyteSequenceAndNoMalformedByte) {
 }
 
 TEST(Cp437Text, HostTextIsTranscodedOnlyWhenItIsUtf8) {
-  EXPECT_EQ(pc::Cp437FromHostText("M\xC3\xBCller.lbl"), "M\x81ller.lbl");
-  EXPECT_EQ(pc::Cp437FromHostText("M\xFCller.lbl"), "M\xFCller.lbl");  // Latin-1: bytes stay
-  EXPECT_EQ(pc::Cp437FromHostText("cr\rZZ.lbl"), "cr\rZZ.lbl");
+  EXPECT_EQ(pc::CodePageFromHostText("M\xC3\xBCller.lbl"), "M\x81ller.lbl");
+  EXPECT_EQ(pc::CodePageFromHostText("M\xFCller.lbl"), "M\xFCller.lbl");  // Latin-1: bytes stay
+  EXPECT_EQ(pc::CodePageFromHostText("cr\rZZ.lbl"), "cr\rZZ.lbl");
 }
 
 TEST(Cp437Text, EveryUpperHalfGlyphComesBackToItsByte) {
   for (int b = 0x80; b < 0x100; ++b) {
     std::string out;
-    pc::AppendCp437(pc::Cp437Glyph(static_cast<std::uint8_t>(b)), out);
+    out += pc::CharacterText(pc::Glyph(static_cast<std::uint8_t>(b)));
     EXPECT_EQ(out, std::string(1, static_cast<char>(b))) << "byte " << b;
   }
 }
 
 TEST(Cp437Text, Utf8OfEveryGlyphDecodesBackToIt) {
-  EXPECT_EQ(pc::Cp437Utf8('A'), "A");
-  EXPECT_EQ(pc::Cp437Utf8(0x80), "\xC3\x87");      // Ç
-  EXPECT_EQ(pc::Cp437Utf8(0xB3), "\xE2\x94\x82");  // │
-  EXPECT_EQ(pc::Cp437Utf8(0x01), "\xE2\x98\xBA");  // ☺
+  EXPECT_EQ(pc::GlyphUtf8('A'), "A");
+  EXPECT_EQ(pc::GlyphUtf8(0x80), "\xC3\x87");      // Ç
+  EXPECT_EQ(pc::GlyphUtf8(0xB3), "\xE2\x94\x82");  // │
+  EXPECT_EQ(pc::GlyphUtf8(0x01), "\xE2\x98\xBA");  // ☺
   for (int b = 0; b < 256; ++b) {
-    std::string s = pc::Cp437Utf8(static_cast<std::uint8_t>(b));
+    std::string s = pc::GlyphUtf8(static_cast<std::uint8_t>(b));
     std::size_t at = 0;
     char32_t cp = 0;
     ASSERT_TRUE(pc::DecodeUtf8(s, at, cp)) << b;
     EXPECT_EQ(at, s.size()) << b;
-    EXPECT_EQ(cp, pc::Cp437Glyph(static_cast<std::uint8_t>(b))) << b;
+    EXPECT_EQ(cp, pc::Glyph(static_cast<std::uint8_t>(b))) << b;
   }
 }
 

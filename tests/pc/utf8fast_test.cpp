@@ -46,7 +46,7 @@ TEST(Utf8Fast, DecodesAsThePlainDecoderWhereverItDoesNotGiveWay) {
     EXPECT_EQ(pc::WellFormedUtf8(from, to), !scan.Malformed()) << line;
 
     pc::String plain;
-    pc::AppendUtf8AsCp437(plain, from, line.size(), 160);
+    pc::AppendUtf8AsCodePage(plain, from, line.size(), 160);
     pc::ShortString<160> expected = plain;
     pc::ShortString<160> fast;
     bool bang = false;

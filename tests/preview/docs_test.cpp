@@ -15,9 +15,12 @@ TEST(PreviewDocs, EveryOptionInTheHelpTheManualAndTheReadme) {
   std::string manual = previewtest::ReadAll(previewtest::SourceDir() + "/docs/stikr.1");
   std::string readme = previewtest::ReadAll(previewtest::SourceDir() + "/README.md");
   for (std::string option : {"preview", "render", "labels", "output", "width", "pitch"}) {
-    // A line of its own in the help's list, a tagged paragraph of its own in the manual.
-    EXPECT_TRUE(std::regex_search(help.out, std::regex("\n  --" + option + "[ \n]"))) << option;
-    EXPECT_TRUE(std::regex_search(manual, std::regex("\n\\.BI? \\\\-\\\\-" + option + "( \"|\n)"))) << option;
+    // A line of its own in the help's list, a tagged paragraph of its own in the manual (after
+    // its short form, where it has one).
+    EXPECT_TRUE(std::regex_search(help.out, std::regex("\n  (-[a-zA-Z], )?--" + option + "[ \n]"))) << option;
+    EXPECT_TRUE(std::regex_search(
+        manual, std::regex("\n\\.B[IR]? (\\\\-[a-zA-Z] \", \" )?\\\\-\\\\-" + option + "( \"|\n)")))
+        << option;
     EXPECT_NE(readme.find("--" + option), std::string::npos) << option;
   }
 }

@@ -185,12 +185,12 @@ TEST(DrawingFiles, NeverTheLabelFileByAnotherName) {
   ASSERT_EQ(link((dir / "labels.lbl").c_str(), (dir / "hard.lbl").c_str()), 0);
   struct Case {
     std::vector<std::string> args;
-    std::string named;
+    std::string named;  // the drawing's name
   };
-  for (const Case& c : {Case{{"--preview", "--output", "labels.lbl", "LABELS.LBL"}, "LABELS.LBL"},
-                        Case{{"--preview", "--output", "hard.lbl", "labels.lbl"}, "labels.lbl"},
-                        Case{{"--preview", "--output", "mail.pdf", "MAIL.PDF"}, "MAIL.PDF"},
-                        Case{{"--preview", "mail.PDF"}, "mail.PDF"}}) {
+  for (const Case& c : {Case{{"--preview", "--output", "labels.lbl", "LABELS.LBL"}, "labels.lbl"},
+                        Case{{"--preview", "--output", "hard.lbl", "labels.lbl"}, "hard.lbl"},
+                        Case{{"--preview", "--output", "mail.pdf", "MAIL.PDF"}, "mail.pdf"},
+                        Case{{"--preview", "mail.PDF"}, "mail.pdf"}}) {
     Ran ran = RunStikr(c.args, dir.Path());
     EXPECT_EQ(ran.exitCode, 1) << c.args[2];
     EXPECT_EQ(ran.err, "stikr: the drawing would overwrite " + c.named + ": name another file with --output\n");

@@ -126,8 +126,8 @@ TEST(Preview, TheLabelFilesErrorsEndItAsTheyEndPrint) {
     std::vector<std::string> messages;
   };
   for (const Case& c : std::vector<Case>{
-           {{"--preview", "none.lbl"}, 2, {"NONE.LBL not found in current drive/directory/path"}},
-           {{"--preview", "range.lbl"}, 3, {"RANGE.LBL - ERROR in cmd \"@L 20\"", "Range is 1 through 15"}},
+           {{"--preview", "none.lbl"}, 2, {"stikr: none.lbl (C:\\", "\\NONE.LBL) not found in current drive/directory/path"}},
+           {{"--preview", "range.lbl"}, 3, {"stikr: range.lbl:3: @L 20: Range is 1 through 15"}},
            {{"--preview", "letter.lbl"}, 4, {"Legal chars after \"@A\" are HWDNBECSIU"}},
            {{"--preview", "missing.lbl"}, 5, {"Missing parameters"}},
            {{"--preview", "--labels", "3-5", "four.lbl"}, 6, {"stikr: four.lbl has 4 labels; there is no label 5"}},
@@ -139,6 +139,7 @@ TEST(Preview, TheLabelFilesErrorsEndItAsTheyEndPrint) {
            {{"--preview"}, 1, {"stikr: --preview needs one label file"}},
            {{"--preview", "--print", "four.lbl"}, 1, {"stikr: --preview and --print cannot be given together"}},
            {{"--preview", "--output", "four.lbl", "four.lbl"}, 1, {"the drawing would overwrite four.lbl"}},
+           {{"--preview", "--output", "four.lbl", "FOUR.LBL"}, 1, {"stikr: the drawing would overwrite four.lbl: name another file with --output"}},
            {{"--preview", "--output", "no/dir/x.png", "four.lbl"}, 101, {"stikr: cannot write no/dir/x.png"}},
        }) {
     Ran ran = RunStikr(c.args, dir.Path());

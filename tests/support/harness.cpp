@@ -223,6 +223,7 @@ ProgramRun::Spec Unpack(std::string bytes) {
   pc::ResetProgramState();
   pc::ConfigureVideo(spec.video);
   pc::SetTextCharset(CharsetOfEnvironment());
+  TakeCodePageOfEnvironment();
   pc::ResetHeap(spec.heapBytes);
   std::vector<std::string> argStore{"C:\\STIKR.EXE"};
   argStore.insert(argStore.end(), spec.args.begin(), spec.args.end());

@@ -9,6 +9,7 @@
 #include "host/drive/drive.h"
 #include "host/printers/printer.h"
 #include "host/settings/charset.h"
+#include "host/settings/codepage_setting.h"
 #include "host/settings/config.h"
 #include "pc/state.h"
 
@@ -253,6 +254,11 @@ pc::PrinterDevice& ScriptedHost::Printer(int port) {
 // ---- Fixtures.
 
 void ThrowHaltSignal(int exitCode) { throw pc::HaltSignal{exitCode}; }
+
+void TakeCodePageOfEnvironment() {
+  std::string error;
+  host::TakeCodePageSettings(error);
+}
 
 pc::TextCharset CharsetOfEnvironment() {
   pc::TextCharset charset = pc::TextCharset::Auto;

@@ -175,6 +175,9 @@ void ThrowHaltSignal(int exitCode);
 // The label files' character set as the real main takes it from STIKR_CHARSET; a value that
 // main refuses before the program starts reads as the default here.
 pc::TextCharset CharsetOfEnvironment();
+// The code page and the ports' table settings as the real main takes them (STIKR_CODEPAGE,
+// STIKR_LPTn_TABLE); a value main refuses leaves the defaults.
+void TakeCodePageOfEnvironment();
 
 // ---- Fixtures. PcTest: the program's state reset (pc::ResetProgramState: the machine a VGA
 // in mode 3, 80 x 25, an empty 256 KiB heap, no exit procedures, and every module linked in

@@ -70,7 +70,8 @@ t_check "a name with a CR keeps the file row whole" shows cr '\CRZZ~1.LBL'
 t_start nl 80 25 "$WORK" -- $'nl\nx.lbl'
 t_check "a name with a line feed keeps the file row whole" shows nl '\NLX~1.LBL'
 
-# ---- A name given that names nothing is reported in code page 437 glyphs.
+# ---- A name given that names nothing is reported in code page 437 glyphs, in the code page's
+# capitals (ü is Ü).
 not_found() {
   local name="$1" ending="$2"
   t_wait_exit "$name" 5000 || { t_show "$name"; return 1; }
@@ -84,7 +85,7 @@ not_found() {
 }
 t_start utf8 80 25 "$WORK" -- 'Müller €.lbl'
 t_check "a UTF-8 name given shows its characters as their glyphs" \
-  not_found utf8 '\MüLLER EUR.LBL not found in current drive/directory/path'
+  not_found utf8 '\MÜLLER EUR.LBL not found in current drive/directory/path'
 t_start ctrl 80 25 "$WORK" -- $'no\rsuch\afile.lbl'
 t_check "control characters of a name given show as their glyphs in the report" \
   not_found ctrl '\NO♪SUCH•FILE.LBL not found in current drive/directory/path'

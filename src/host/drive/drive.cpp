@@ -191,7 +191,7 @@ class LinuxDrive final : public pc::DosDrive {
   std::uint8_t CurrentDrive() override { return 2; }
 
   pc::String Environment(std::string_view name) override {
-    if (UpperAscii(name) == "PATH") return DosPathList();
+    if (pc::SameAsciiLetters(name, "PATH")) return DosPathList();
     const char* value = std::getenv(std::string(name).c_str());
     return value == nullptr ? pc::String() : pc::String(value);
   }
@@ -290,7 +290,7 @@ class LinuxDrive final : public pc::DosDrive {
       if (i > 0) dos += '\\';
       if (entry == nullptr) {
         complete = false;
-        dos += std::string_view(UpperAscii(pc::Cp437FromHostText(parts[i])));
+        dos += std::string_view(pc::Capitals(pc::CodePageFromHostText(parts[i])));
       } else {
         dos += entry->dos.view();
       }
@@ -507,7 +507,7 @@ pc::String LinuxDrive::DosPathList() const {
 pc::String DosArgument(pc::DosDrive& drive, std::string_view hostArgument) {
   constexpr std::uint8_t kAnyEntry = pc::kAttrReadOnly | pc::kAttrHidden | pc::kAttrSystem |
                                      pc::kAttrDirectory | pc::kAttrArchive;
-  std::string text = pc::Cp437FromHostText(hostArgument);
+  std::string text = pc::CodePageFromHostText(hostArgument);
   std::replace(text.begin(), text.end(), '/', '\\');
   std::size_t at = text.size() >= 2 && text[1] == ':' ? 2 : 0;
   std::string out = text.substr(0, at);

@@ -42,19 +42,11 @@ bool Settled(const DirectoryStamp& stamp, const timespec& readAt) {
   return Nanoseconds(stamp.modified) < limit && Nanoseconds(stamp.changed) < limit;
 }
 
-bool EqualIgnoringCase(std::string_view host, std::string_view upper) {
-  if (host.size() != upper.size()) return false;
-  for (std::size_t i = 0; i < host.size(); ++i) {
-    if (pc::UpperAscii(host[i]) != upper[i]) return false;
-  }
-  return true;
-}
-
-// A long component names a host entry by the entry's name in code page 437, as the program
+// A long component names a host entry by the entry's name in the code page, as the program
 // writes names (typed, or an argument made DOS text), or by its very bytes.
 bool LongNameIs(std::string_view hostName, const std::string& upperComponent) {
-  return UpperAscii(hostName) == upperComponent ||
-         UpperAscii(pc::Cp437FromHostText(hostName)) == upperComponent;
+  return pc::Capitals(hostName) == upperComponent ||
+         pc::Capitals(pc::CodePageFromHostText(hostName)) == upperComponent;
 }
 
 DosName UpperShort(std::string_view name) {
@@ -80,7 +72,7 @@ DosName Spelling(std::string_view capitals, std::uint32_t number) {
     bool letter = c >= 'A' && c <= 'Z';
     bool small = letter && (number & bit) != 0;
     if (letter) bit >>= 1;
-    spelling.push_back(static_cast<std::uint8_t>(small ? c - 'A' + 'a' : c));
+    spelling.push_back(static_cast<std::uint8_t>(small ? pc::LowerAscii(c) : c));
   }
   return spelling;
 }
@@ -275,7 +267,7 @@ HostEntry* Listing::ShortOwner(const DosName& upperShortName) {
   }
   HostEntry* owner = nullptr;
   for (HostEntry& entry : entries_) {
-    if (EqualIgnoringCase(entry.host, upperShortName.view()) &&
+    if (pc::SameAsciiLetters(entry.host, upperShortName.view()) &&
         (owner == nullptr || entry.host < owner->host)) {
       owner = &entry;
     }
@@ -288,7 +280,7 @@ HostEntry* Listing::ShortOwner(const DosName& upperShortName) {
 
 const HostEntry* Listing::Find(std::string_view component) {
   if (before_) AssignNames();  // the names given before decide, so every entry counts
-  std::string upper = UpperAscii(component);
+  std::string upper = pc::Capitals(component);
   std::string_view shortForm = upper;
   if (!shortForm.empty() && shortForm.back() == '.' &&
       shortForm.find('.') == shortForm.size() - 1) {
@@ -311,9 +303,15 @@ const HostEntry* Listing::Find(std::string_view component) {
     }
     AssignNames();  // it may be an alias
     std::uint32_t at = byDosName_.Find(key);
-    return at == DosNameIndex::kNone ? nullptr : &entries_[at];
+    if (at != DosNameIndex::kNone) return &entries_[at];
+    // Or a long name in the code page's stand-ins (müller.lbl as MULLER.LBL in 866).
   }
   AssignNames();
+  // A name of the code page's letters (MÜLLER.LBL) is a DOS name of its own, or an alias.
+  if (IsEightDotThree(shortForm)) {
+    std::uint32_t at = byDosName_.Find(DosName(shortForm));
+    if (at != DosNameIndex::kNone) return &entries_[at];
+  }
   for (const HostEntry& entry : entries_) {
     if (LongNameIs(entry.host, upper)) return &entry;
   }

@@ -1,8 +1,12 @@
 #include "host/drive/drive_names.h"
-#include "pc/ascii.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
+
+#include "pc/ascii.h"
+#include "pc/codepage.h"
+#include "pc/cp437.h"
 
 namespace host {
 
@@ -59,7 +63,7 @@ void FillField(std::string_view part, char* field, std::size_t width) {
       std::memset(field + i, '?', width - i);
       return;
     }
-    field[i] = pc::UpperAscii(part[i]);
+    field[i] = pc::Capital(part[i]);
   }
 }
 
@@ -71,25 +75,37 @@ bool IsDosNameChar(std::uint8_t c) {
   return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr && c != 0;
 }
 
-bool IsShortName(std::string_view name) {
-  std::size_t dot = name.find('.');
-  std::string_view base = name.substr(0, dot);
-  std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+bool IsEightDotThree(std::string_view text) {
+  std::size_t dot = text.find('.');
+  std::string_view base = text.substr(0, dot);
+  std::string_view ext = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
   if (base.empty() || base.size() > 8) return false;
   if (dot != std::string_view::npos && (ext.empty() || ext.size() > 3)) return false;
-  for (char c : base) {
-    if (!IsAsciiNameChar(static_cast<std::uint8_t>(c))) return false;
-  }
-  for (char c : ext) {
-    if (!IsAsciiNameChar(static_cast<std::uint8_t>(c))) return false;
-  }
-  return true;
+  auto nameChar = [](char c) { return IsDosNameChar(static_cast<std::uint8_t>(c)); };
+  return std::all_of(base.begin(), base.end(), nameChar) && std::all_of(ext.begin(), ext.end(), nameChar);
 }
 
-std::string UpperAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = pc::UpperAscii(c);
-  return out;
+DosName OwnDosName(std::string_view hostName) {
+  if (IsShortName(hostName)) return DosName(pc::Capitals(hostName));
+  if (!pc::IsUtf8Text(hostName)) return {};
+  std::string bytes;
+  for (std::size_t at = 0; at < hostName.size() && bytes.size() <= 12;) {
+    char32_t cp = 0;
+    std::uint8_t byte = 0;
+    if (!pc::DecodeUtf8(hostName, at, cp)) return {};
+    if (cp < 0x80) {
+      byte = static_cast<std::uint8_t>(cp);
+    } else if (!pc::UpperHalfByte(cp, byte)) {
+      return {};
+    }
+    bytes.push_back(static_cast<char>(byte));
+  }
+  return IsEightDotThree(bytes) ? DosName(pc::Capitals(bytes)) : DosName();
+}
+
+bool IsShortName(std::string_view name) {
+  return IsEightDotThree(name) &&
+         std::all_of(name.begin(), name.end(), [](char c) { return static_cast<std::uint8_t>(c) < 0x80; });
 }
 
 DosNameIndex::DosNameIndex(std::size_t expected) {
@@ -129,8 +145,8 @@ DosNames AssignDosNames(const std::vector<std::string_view>& sortedHostNames,
   std::vector<DosName> capitals(count);
   for (std::size_t i = 0; i < count; ++i) {
     std::string_view host = sortedHostNames[i];
-    if (!IsShortName(host)) continue;
-    for (char c : host) capitals[i].push_back(static_cast<std::uint8_t>(pc::UpperAscii(c)));
+    capitals[i] = OwnDosName(host);
+    if (capitals[i].empty()) continue;
     if (kept != nullptr && (*kept)[i] == capitals[i]) give(i, capitals[i]);
   }
   // Real short names next, so that no alias can take one of them.
@@ -170,10 +186,10 @@ DosKey NameKey(std::string_view dosName) {
   }
   std::size_t dot = dosName.find('.');
   std::string_view base = dosName.substr(0, dot);
-  for (std::size_t i = 0; i < base.size() && i < 8; ++i) key[i] = pc::UpperAscii(base[i]);
+  for (std::size_t i = 0; i < base.size() && i < 8; ++i) key[i] = pc::Capital(base[i]);
   if (dot != std::string_view::npos) {
     std::string_view ext = dosName.substr(dot + 1);
-    for (std::size_t i = 0; i < ext.size() && i < 3; ++i) key[8 + i] = pc::UpperAscii(ext[i]);
+    for (std::size_t i = 0; i < ext.size() && i < 3; ++i) key[8 + i] = pc::Capital(ext[i]);
   }
   return key;
 }
@@ -232,7 +248,7 @@ pc::String ExpandDosPath(const pc::String& path, std::string_view currentDir) {
     if (part == "..") {
       if (!parts.empty()) parts.pop_back();
     } else if (!part.empty() && part != ".") {
-      parts.push_back(UpperAscii(part));
+      parts.push_back(pc::Capitals(part));
     }
     from = to + 1;
   }

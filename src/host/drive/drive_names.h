@@ -21,10 +21,17 @@ bool IsDosNameChar(std::uint8_t c);
 // count: host names are UTF-8, not the PC character set.
 bool IsShortName(std::string_view hostName);
 
-std::string UpperAscii(std::string_view text);
-
 // A name as DOS shows it: 8.3, in capitals.
 using DosName = pc::ShortString<12>;
+
+// Whether PC text is an 8.3 name: 1 to 8 name characters, optionally a dot and 1 to 3 more.
+bool IsEightDotThree(std::string_view dosText);
+
+// The DOS name of a host name that is one as it stands: a short name, or a UTF-8 name whose
+// characters all have a byte in the code page (its letters and symbols are name characters,
+// as on DOS) and which is 8.3 in those bytes, in the code page's capitals: müller.lbl is
+// MÜLLER.LBL. Empty for every other name, which gets an alias.
+DosName OwnDosName(std::string_view hostName);
 
 // Where each DOS name of a directory stands: a table of fixed size, filled once, so that a
 // directory of thousands of names costs no allocation per name.

@@ -25,6 +25,7 @@
 #include "host/printers/cups_target.h"
 #include "host/printers/sheet_target.h"
 #include "host/printers/socket_target.h"
+#include "pc/codepage.h"
 #include "pc/exitcodes.h"
 
 extern char** environ;
@@ -148,7 +149,8 @@ PrinterDriver DriverOf(const std::string& realPath) {
 
 class PrinterPort final : public pc::PrinterDevice {
  public:
-  PrinterPort(std::string target, WhileBlocked whileBlocked) : whileBlocked_(std::move(whileBlocked)) {
+  PrinterPort(std::string target, WhileBlocked whileBlocked, FileWrite fileWrite)
+      : fileWrite_(fileWrite), whileBlocked_(std::move(whileBlocked)) {
     if (OnlyBlanks(target)) {
       kind_ = Kind::Refused;
       return;
@@ -317,6 +319,11 @@ class PrinterPort final : public pc::PrinterDevice {
       PauseMs(kBlockedPollMs);
     }
     locked_ = true;
+    // Emptied once: a target opened again later in the same run keeps what it took.
+    if (fileWrite_ == FileWrite::Anew && !emptied_) {
+      if (ftruncate(fd_, 0) != 0) return ErrorCode();
+      emptied_ = true;
+    }
     return 0;
   }
 
@@ -462,6 +469,8 @@ class PrinterPort final : public pc::PrinterDevice {
   bool regular_ = false;
   bool fifo_ = false;
   bool locked_ = false;
+  FileWrite fileWrite_;
+  bool emptied_ = false;
   pid_t child_ = -1;
   std::vector<pid_t> lingering_;
   bool wroteSinceTick_ = false;
@@ -498,11 +507,16 @@ std::uint8_t DeviceStatusToBios(const DeviceProbe& probe) {
 }
 
 std::unique_ptr<pc::PrinterDevice> MakePrinterPort(int port, std::string target,
-                                                   WhileBlocked whileBlocked) {
-  if (IsSheetTarget(target)) return MakeSheetTarget(port, target);
+                                                   WhileBlocked whileBlocked, FileWrite fileWrite) {
+  if (IsSheetTarget(target)) {
+    // The program draws the sheets in the code page's glyphs: a printer's table selection
+    // (LPTn_TABLE=send) would only be bytes for the drawing to misread.
+    pc::SetPrinterTableSent(port, false);
+    return MakeSheetTarget(port, target);
+  }
   if (IsCupsTarget(target)) return MakeCupsTarget(target);
   if (IsSocketTarget(target)) return MakeSocketTarget(target, std::move(whileBlocked));
-  return std::make_unique<PrinterPort>(std::move(target), std::move(whileBlocked));
+  return std::make_unique<PrinterPort>(std::move(target), std::move(whileBlocked), fileWrite);
 }
 
 }  // namespace host

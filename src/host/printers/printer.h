@@ -12,9 +12,15 @@
 
 namespace host {
 
+// How a file target takes a run: appended to (a port), or made anew (--output). A file made
+// anew is emptied only under the run's lock, once its first byte is ready, so a run that
+// prints nothing leaves it as it was and two runs into it do not mix.
+enum class FileWrite { Append, Anew };
+
 // port 1..3; target as PrinterTargetFor (port_targets.h) returns it.
 std::unique_ptr<pc::PrinterDevice> MakePrinterPort(int port, std::string target,
-                                                   WhileBlocked whileBlocked = {});
+                                                   WhileBlocked whileBlocked = {},
+                                                   FileWrite fileWrite = FileWrite::Append);
 
 // BIOS status byte from the parallel port driver's status register (LPGETSTATUS).
 std::uint8_t ParallelStatusToBios(std::uint8_t status);

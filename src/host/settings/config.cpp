@@ -8,13 +8,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/os/printable_text.h"
 #include "host/settings/background.h"
 #include "host/settings/charset.h"
+#include "host/settings/codepage_setting.h"
 #include "pc/ascii.h"
 
 namespace host {
 
 namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool NamesCharset(std::string_view value) {
   pc::TextCharset charset;
@@ -29,6 +33,10 @@ const std::vector<SettingKey> kKeys = {
     {"LPT3", "STIKR_LPT3", "the target of printer port LPT3"},
     {"CHARSET", "STIKR_CHARSET", "how label files are read", "auto, cp437 or utf-8", NamesCharset},
     {"BACKGROUND", "STIKR_BACKGROUND", "the screen's background", "black or terminal", IsBackgroundName},
+    {"CODEPAGE", "STIKR_CODEPAGE", "the PC's code page", "437, 850, 852, 858, 860, 863, 865 or 866", NamesCodePage},
+    {"LPT1_TABLE", "STIKR_LPT1_TABLE", "whether LPT1's printer is sent the code page's table", "send or off", NamesTableSetting},
+    {"LPT2_TABLE", "STIKR_LPT2_TABLE", "whether LPT2's printer is sent the code page's table", "send or off", NamesTableSetting},
+    {"LPT3_TABLE", "STIKR_LPT3_TABLE", "whether LPT3's printer is sent the code page's table", "send or off", NamesTableSetting},
     {"LPT1_OFFSET", "STIKR_LPT1_OFFSET", "the shift of everything LPT1 prints on label sheets"},
     {"LPT2_OFFSET", "STIKR_LPT2_OFFSET", "the shift of everything LPT2 prints on label sheets"},
     {"LPT3_OFFSET", "STIKR_LPT3_OFFSET", "the shift of everything LPT3 prints on label sheets"},
@@ -87,19 +95,27 @@ std::string ReadLine(std::string_view line, ConfigContents& contents) {
 
 // Empty with the whole file in text (nothing for a file that is not there), or what makes it
 // unusable. A file that cannot even be looked at (a home that is closed to this user) counts
-// as not there; one that is there but cannot be read is an error. Since a target may be a
-// command, a file that others may change is not used (as ssh treats its own).
+// as not there; one that is there but cannot be read, a loop of symbolic links, and anything
+// that is not a regular file (a FIFO would block the start, so it is opened without waiting)
+// are errors. Since a target may be a command, a file that others may change is not used (as
+// ssh treats its own).
 std::string ReadConfigFile(const std::string& path, std::string& text) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     int error = errno;
     struct stat st {};
-    if (error == ENOENT || error == ENOTDIR || stat(path.c_str(), &st) != 0) return {};
+    if (error != ELOOP && (error == ENOENT || error == ENOTDIR || stat(path.c_str(), &st) != 0)) return {};
     return std::strerror(error);
   }
   struct stat st {};
   std::string problem;
-  if (fstat(fd, &st) == 0 && ((st.st_mode & S_IWOTH) != 0 || (st.st_uid != geteuid() && st.st_uid != 0)))
+  if (fstat(fd, &st) != 0)
+    problem = std::strerror(errno);
+  else if (S_ISDIR(st.st_mode))
+    problem = std::strerror(EISDIR);
+  else if (!S_ISREG(st.st_mode))
+    problem = "not a regular file";
+  else if ((st.st_mode & S_IWOTH) != 0 || (st.st_uid != geteuid() && st.st_uid != 0))
     problem = "others may change it (it must belong to you and not be writable by others)";
   char buffer[4096];
   while (problem.empty()) {
@@ -132,13 +148,16 @@ const char* SettingSourceName(SettingSource source) {
 
 ConfigContents ParseConfig(std::string_view text) {
   ConfigContents contents;
+  // An editor's byte-order mark is no part of the first key.
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   int number = 0;
   while (!text.empty()) {
     std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     ++number;
-    std::string problem = ReadLine(line, contents);
+    // A NUL would cut the value short where it is handed on.
+    std::string problem = line.find('\0') != std::string_view::npos ? "holds a NUL byte" : ReadLine(line, contents);
     if (!problem.empty()) {
       contents.badLine = number;
       contents.problem = problem;
@@ -166,13 +185,14 @@ bool LoadConfig(std::string& message) {
     std::string text;
     std::string problem = path.empty() ? "" : ReadConfigFile(path, text);
     if (problem.empty()) loaded.contents = ParseConfig(text);
+    // The file's bytes in the message are shown as escapes where they are not printable.
     if (!problem.empty()) {
       loaded.ok = false;
-      loaded.message = path + ": " + problem;
+      loaded.message = PrintableText(path + ": " + problem);
     } else if (loaded.contents.badLine != 0) {
       loaded.ok = false;
-      loaded.message = path + ":" + std::to_string(loaded.contents.badLine) + ": " +
-                       loaded.contents.problem;
+      loaded.message = PrintableText(path + ":" + std::to_string(loaded.contents.badLine) + ": " +
+                                     loaded.contents.problem);
       loaded.contents.values.clear();
       loaded.contents.templates.clear();
     }

@@ -36,7 +36,7 @@ constexpr char kMetaSendsEscapeOff[] = "\x1b[?1036l";
 // fallbacks are no better than ours, and some, such as "f" for the pound sign, are worse).
 chtype AlternateCharacter(std::uint8_t byte) {
   chtype acs = 0;
-  switch (byte) {
+  switch (AsCp437(byte)) {
     case 0xB3: case 0xBA: acs = ACS_VLINE; break;
     case 0xC4: case 0xCD: acs = ACS_HLINE; break;
     case 0xDA: case 0xC9: case 0xD5: case 0xD6: acs = ACS_ULCORNER; break;
@@ -65,7 +65,7 @@ chtype AlternateCharacter(std::uint8_t byte) {
     default: break;
   }
   if ((acs & A_ALTCHARSET) != 0) return acs;
-  return static_cast<unsigned char>(Cp437AsciiStandIn(byte));
+  return static_cast<unsigned char>(AsciiStandIn(byte));
 }
 
 // The Linux console's description switches no keypad mode on, so its keypad sends plain

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "pc/codepage.h"
 #include "pc/control_bytes.h"
-#include "pc/cp437.h"
 
 namespace host {
 
@@ -310,7 +310,7 @@ DecodedKey DecodeUtf8(std::span<const std::uint8_t> b, bool timedOut) {
     cp = cp << 6 | (b[i] & 0x3F);
   }
   std::uint8_t byte = 0;
-  if (!pc::Cp437FromUnicode(cp, byte)) return Ignore(length);
+  if (!pc::UpperHalfByte(cp, byte)) return Ignore(length);
   return Make(byte, length);
 }
 
@@ -318,7 +318,7 @@ DecodedKey DecodeUtf8(std::span<const std::uint8_t> b, bool timedOut) {
 DecodedKey DecodeEightBit(std::uint8_t byte, const DecoderOptions& options) {
   char32_t cp = options.upperHalf[byte - 0x80];
   std::uint8_t pcByte = 0;
-  if (cp == 0 || !pc::Cp437FromUnicode(cp, pcByte)) return Ignore(1);
+  if (cp == 0 || !pc::UpperHalfByte(cp, pcByte)) return Ignore(1);
   return Make(pcByte, 1);
 }
 

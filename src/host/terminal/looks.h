@@ -41,10 +41,16 @@ int AnsiColour(int pcColour);
 CellStyle StyleFor(std::uint8_t attribute, bool monochrome, int colours,
                    Background background = Background::Black);
 
-// The nearest printable ASCII character to the glyph of a byte, for a terminal that is not
-// spoken to in UTF-8: letters without their accents, arrows as ^ v < >, lines as - = |,
-// corners and crossings as +, shades and blocks as #.
-char Cp437AsciiStandIn(std::uint8_t byte);
+// The byte of code page 437 with the same glyph as the byte in the active code page; 0 when
+// 437 has none (00h has the blank's glyph, like 20h, and stays 00h). The terminal's own
+// line-drawing set is named by 437's bytes.
+std::uint8_t AsCp437(std::uint8_t byte);
+
+// The nearest printable ASCII character to the glyph of a byte of the active code page, for
+// a terminal that is not spoken to in UTF-8: letters without their accents, arrows as
+// ^ v < >, lines as - = |, corners and crossings as +, shades and blocks as #, "?" for what
+// has no stand-in (Cyrillic letters).
+char AsciiStandIn(std::uint8_t byte);
 
 // The text of a glyph: UTF-8 when the terminal takes it, else an ASCII stand-in.
 std::string GlyphText(std::uint8_t byte, bool utf8);

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "drive_fixture.h"
+#include "pc/codepage.h"
 
 namespace {
 
@@ -330,6 +331,39 @@ TEST(DriveHidden, DotfilesCarryTheHiddenAttribute) {
   ASSERT_EQ(drive->FindFirst("CONFIG~1", 0x12, rec), pc::kDosOk);
   EXPECT_EQ(rec.attr, pc::kAttrDirectory | pc::kAttrHidden);
   EXPECT_EQ(ReadAll(*drive, "PROFIL~1"), "secret");
+}
+
+}  // namespace
+
+namespace {
+
+// Names of the code page's letters through the drive: found and opened by their own DOS name
+// in either case of the code page's letters, by their alias, and by their name written in the
+// code page's stand-ins (ü as u in 866), which may look like an ASCII short name.
+TEST(DriveCodePage, NamesOfTheCodePagesLettersAreFoundEveryWay) {
+  TempTree tree;
+  tree.File("m\xC3\xBCller.lbl", "mueller");
+  tree.File("\xC5\x82ukasz.lbl", "lukasz");
+  struct Case {
+    int codePage;
+    std::string name;      // as the program writes it, in the code page
+    std::string content;   // "#2" for not found
+  } cases[] = {
+      {437, "M\x9ALLER.LBL", "mueller"},  {437, "m\x81ller.lbl", "mueller"},
+      {437, "MULLER.LBL", "#2"},          {866, "MULLER.LBL", "mueller"},
+      {866, "MLLER~1.LBL", "mueller"},    {852, "\x9DUKASZ.LBL", "lukasz"},
+      {852, "\x88ukasz.LBL", "lukasz"},   {437, "LUKASZ.LBL", "lukasz"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(pc::SelectCodePage(c.codePage));
+    auto drive = host::MakeLinuxDrive(tree.Root(), tree.Root());
+    EXPECT_EQ(ReadAll(*drive, c.name), c.content) << c.codePage << " " << c.name;
+  }
+  // 850 has no ł: that name has an alias, of its ASCII letters as aliases always are.
+  ASSERT_TRUE(pc::SelectCodePage(850));
+  auto drive = host::MakeLinuxDrive(tree.Root(), tree.Root());
+  EXPECT_EQ(FindAll(*drive, "*.LBL", 0), (Names{"M\x9ALLER.LBL", "UKASZ~1.LBL"}));
+  ASSERT_TRUE(pc::SelectCodePage(437));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "host/drive/drive_names.h"
+#include "pc/codepage.h"
 
 namespace host {
 namespace {
@@ -41,7 +42,7 @@ TEST(DriveNames, AliasesAreUniqueAndAvoidRealShortNames) {
   };
   std::vector<std::string> expected = {
       "BASHRC~1",     "CUSTOM~1.LBL", "CUSTOM~2.LBL", "README.TXT",
-      "README~1.TXT", "AB~1.C",       "CAF~1.TXT",    "CUSTOM~3.LBL",
+      "README~1.TXT", "AB~1.C",       "CAF\x90.TXT",  "CUSTOM~3.LBL",
       "MYLABE~1.TXT", "README~2.TXT", "VERYLO~1",
   };
   EXPECT_EQ(Assign(names), expected);
@@ -165,3 +166,36 @@ TEST(DriveNames, SplitDosPath) {
 
 }  // namespace
 }  // namespace host
+
+namespace {
+
+// A host name of the code page's characters that is 8.3 in its bytes is its own DOS name, in
+// the code page's capitals; any other name has none (and gets an alias).
+TEST(DriveNames, ANameOfTheCodePagesCharactersIsItsOwnDosName) {
+  struct Case {
+    int codePage;
+    std::string host;
+    std::string dos;  // empty: none
+  } cases[] = {
+      {437, "m\xC3\xBCller.lbl", "M\x9ALLER.LBL"},
+      {437, "\xC2\xA3" "5.lbl", "\x9C" "5.LBL"},
+      {437, "\xC3\xB8" "deg\xC3\xA5rd.lbl", ""},  // 437 has no ø
+      {850, "\xC3\xB8" "deg\xC3\xA5rd.lbl", "\x9D" "DEG\x8FRD.LBL"},
+      {852, "\xC5\x82ukasz.lbl", "\x9DUKASZ.LBL"},
+      {866, "m\xC3\xBCller.lbl", ""},
+      {858, "\xE2\x82\xAC.txt", "\xD5.TXT"},
+      {850, "\xE2\x82\xAC.txt", ""},
+      {437, "\xE6\x97\xA5\xE6\x9C\xAC.lbl", ""},           // in no code page
+      {437, "m\xC3\xBCllerxyz.lbl", ""},                   // nine characters
+      {437, "m\xFCller.lbl", ""},                          // not UTF-8
+      {437, "a\xE2\x98\xBA.lbl", ""},                      // ☺: a control-range glyph
+      {437, "readme.txt", "README.TXT"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(pc::SelectCodePage(c.codePage));
+    EXPECT_EQ(host::OwnDosName(c.host).str(), c.dos) << c.codePage << " " << c.host;
+  }
+  ASSERT_TRUE(pc::SelectCodePage(437));
+}
+
+}  // namespace

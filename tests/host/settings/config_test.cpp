@@ -1,6 +1,8 @@
 // The configuration file: which lines are settings, where the file is, and the environment
 // over the file.
 #include <gtest/gtest.h>
+#include <cstring>
+#include <chrono>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -192,6 +194,53 @@ TEST_F(ConfigFileTest, AFileThatCannotBeReadIsAnError) {
   EXPECT_EQ(message, HomeFile() + ": Is a directory");
 }
 
+// The file's own faults (issue 22): a byte-order mark is no part of the first key; a NUL is
+// refused on its line instead of cutting the value; bytes that are not printable come back
+// as escapes, never raw to the terminal.
+TEST_F(ConfigFileTest, TheFilesBytesAreReadWholeAndShownSafely) {
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* problem;  // "" when the file is good
+  } cases[] = {
+      {"byte-order mark", "\xEF\xBB\xBFLPT1=/tmp/bom\nCODEPAGE=850\n", ""},
+      {"NUL in a value", std::string("LPT2=/tmp/x\nLPT1=/tmp/a\0b\n", 25), ":2: holds a NUL byte"},
+      {"NUL in a comment", std::string("# a\0b\nLPT1=/tmp/x\n", 19), ":1: holds a NUL byte"},
+      {"escape and bell", "LPT1=/tmp/x\n\x1B]0;owned\x07=1\n", ":2: unknown setting '\\x1B]0;owned\\x07'"},
+      {"malformed bytes", "CODE\xFF\xC3=1\n", ":1: unknown setting 'CODE\\xFF\\xC3'"},
+      {"UTF-8 kept", "M\xC3\xBCller=1\n", ":1: unknown setting 'M\xC3\xBCller'"},
+      {"a BOM later is a byte of its line", "LPT1=/tmp/x\n\xEF\xBB\xBFLPT2=/tmp/y\n", ":2: unknown setting '\xEF\xBB\xBFLPT2'"},
+  };
+  for (const Case& c : cases) {
+    Write(HomeFile(), c.text);
+    host::ResetConfig();
+    std::string message;
+    bool good = host::LoadConfig(message);
+    EXPECT_EQ(good, std::string(c.problem).empty()) << c.what << ": " << message;
+    EXPECT_EQ(message, good ? "" : HomeFile() + c.problem) << c.what;
+  }
+  Write(HomeFile(), "\xEF\xBB\xBFLPT1=/tmp/bom\n");
+  host::ResetConfig();
+  EXPECT_EQ(host::LookupSetting("LPT1").value, "/tmp/bom");
+}
+
+// Two more places that are no file to read: a loop of symbolic links is an error, not "no
+// file"; a FIFO is refused at once instead of blocking the start until someone writes to it.
+TEST_F(ConfigFileTest, ALinkLoopOrAFifoIsAnErrorAtOnce) {
+  std::filesystem::create_directories(std::filesystem::path(HomeFile()).parent_path());
+  std::filesystem::create_symlink(HomeFile(), HomeFile());
+  std::string message;
+  EXPECT_FALSE(host::LoadConfig(message));
+  EXPECT_EQ(message, HomeFile() + ": " + std::strerror(ELOOP));
+  std::filesystem::remove(HomeFile());
+  ASSERT_EQ(mkfifo(HomeFile().c_str(), 0600), 0);
+  host::ResetConfig();
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(host::LoadConfig(message));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(message, HomeFile() + ": not a regular file");
+}
+
 // A target may be a command: a file that others may write is not used.
 TEST_F(ConfigFileTest, AFileOthersMayWriteIsRefused) {
   Write(HomeFile(), "LPT1=|lp -d Labels -o raw\n");
@@ -250,7 +299,7 @@ TEST_F(ConfigFileTest, EveryKnownSettingHasItsVariable) {
     EXPECT_EQ(std::string("STIKR_") + key.key, key.environment);
     // A value the key takes: any for a target, one of its choices for the others.
     std::string value = "from-file";
-    for (const char* choice : {"cp437", "terminal"}) {
+    for (const char* choice : {"cp437", "terminal", "850", "send"}) {
       if (key.takes != nullptr && !key.takes(value)) value = choice;
     }
     ASSERT_TRUE(key.takes == nullptr || key.takes(value)) << key.key;

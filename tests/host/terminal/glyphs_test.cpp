@@ -1,4 +1,4 @@
-// The glyphs on the terminal: code page 437 as drawn, and the ASCII stand-ins.
+// The glyphs on the terminal: the code pages as drawn, and the ASCII stand-ins.
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -7,7 +7,7 @@
 #include <set>
 
 #include "host/terminal/looks.h"
-#include "pc/cp437.h"
+#include "pc/codepage.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ bool IsControlCodePoint(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp < 0
 
 TEST(Cp437, NoByteIsDrawnAsAControlCharacter) {
   for (int b = 0; b < 256; ++b) {
-    char32_t cp = pc::Cp437Glyph(static_cast<std::uint8_t>(b));
+    char32_t cp = pc::Glyph(static_cast<std::uint8_t>(b));
     EXPECT_FALSE(IsControlCodePoint(cp)) << "byte " << b;
     EXPECT_FALSE(cp >= 0xD800 && cp <= 0xDFFF) << "byte " << b;
     EXPECT_LE(cp, 0xFFFFu) << "byte " << b;
@@ -26,9 +26,9 @@ TEST(Cp437, GlyphsAreDistinctExceptTheTwoBlanks) {
   // 00h and 20h are both blanks; every other byte has a glyph of its own, so no two bytes of
   // a label file look alike on the screen.
   std::set<char32_t> seen;
-  for (int b = 1; b < 256; ++b) seen.insert(pc::Cp437Glyph(static_cast<std::uint8_t>(b)));
+  for (int b = 1; b < 256; ++b) seen.insert(pc::Glyph(static_cast<std::uint8_t>(b)));
   EXPECT_EQ(seen.size(), 255u);
-  EXPECT_EQ(pc::Cp437Glyph(0x00), U' ');
+  EXPECT_EQ(pc::Glyph(0x00), U' ');
 }
 
 TEST(Cp437, KnownGlyphs) {
@@ -47,30 +47,61 @@ TEST(Cp437, KnownGlyphs) {
       {0xFE, U'\u25A0'}, {0xFF, U'\u00A0'},
   };
   for (const Known& k : known) {
-    EXPECT_EQ(pc::Cp437Glyph(k.byte), k.glyph) << "byte " << int(k.byte);
+    EXPECT_EQ(pc::Glyph(k.byte), k.glyph) << "byte " << int(k.byte);
   }
 }
 
-TEST(Cp437, EveryGlyphTakesOneCellInAUtf8Locale) {
+TEST(Cp437, EveryGlyphOfEveryCodePageTakesOneCellInAUtf8Locale) {
   if (!std::setlocale(LC_CTYPE, "C.UTF-8")) GTEST_SKIP() << "no C.UTF-8 locale";
-  for (int b = 0; b < 256; ++b) {
-    auto wc = static_cast<wchar_t>(pc::Cp437Glyph(static_cast<std::uint8_t>(b)));
-    EXPECT_TRUE(std::iswprint(static_cast<wint_t>(wc))) << "byte " << b;
-    EXPECT_EQ(wcwidth(wc), 1) << "byte " << b;
+  for (int codePage : pc::KnownCodePages()) {
+    ASSERT_TRUE(pc::SelectCodePage(codePage));
+    for (int b = 0; b < 256; ++b) {
+      auto wc = static_cast<wchar_t>(pc::Glyph(static_cast<std::uint8_t>(b)));
+      EXPECT_TRUE(std::iswprint(static_cast<wint_t>(wc))) << codePage << " byte " << b;
+      EXPECT_EQ(wcwidth(wc), 1) << codePage << " byte " << b;
+    }
   }
+  ASSERT_TRUE(pc::SelectCodePage(437));
   std::setlocale(LC_CTYPE, "C");
 }
 
 TEST(Cp437, TypedCharactersFindTheirByteInTheUpperHalf) {
   for (int b = 0x80; b < 256; ++b) {
     std::uint8_t back = 0;
-    ASSERT_TRUE(pc::Cp437FromUnicode(pc::Cp437Glyph(static_cast<std::uint8_t>(b)), back));
+    ASSERT_TRUE(pc::UpperHalfByte(pc::Glyph(static_cast<std::uint8_t>(b)), back));
     EXPECT_EQ(back, b);
   }
   std::uint8_t byte = 0;
-  EXPECT_FALSE(pc::Cp437FromUnicode(U'\u20AC', byte));  // euro: not in the code page
-  EXPECT_FALSE(pc::Cp437FromUnicode(U'\u263A', byte));  // control-range glyphs are not typed
-  EXPECT_FALSE(pc::Cp437FromUnicode(U'A', byte));       // ASCII comes as bytes
+  EXPECT_FALSE(pc::UpperHalfByte(U'\u20AC', byte));  // euro: not in the code page
+  EXPECT_FALSE(pc::UpperHalfByte(U'\u263A', byte));  // control-range glyphs are not typed
+  EXPECT_FALSE(pc::UpperHalfByte(U'A', byte));       // ASCII comes as bytes
+}
+
+}  // namespace
+
+namespace {
+
+// A terminal that is not spoken to in UTF-8, under other code pages: a glyph that code page
+// 437 has too takes 437's stand-in, a letter its plain form, anything else "?".
+TEST(Cp437, AsciiStandInsFollowTheCodePage) {
+  struct Case {
+    int codePage;
+    std::uint8_t byte;
+    char standIn;
+  } cases[] = {
+      {850, 0x9D, 'O'}, {850, 0xC4, '-'}, {850, 0xB5, 'A'}, {850, 0x81, 'u'}, {852, 0x9D, 'L'},
+      {852, 0xC9, '+'}, {866, 0x80, '?'}, {866, 0xB3, '|'}, {866, 0x41, 'A'}, {866, 0x01, 'o'},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(pc::SelectCodePage(c.codePage));
+    EXPECT_EQ(host::AsciiStandIn(c.byte), c.standIn) << c.codePage << " byte " << int(c.byte);
+  }
+  ASSERT_TRUE(pc::SelectCodePage(437));
+  EXPECT_EQ(host::AsCp437(0xB5), 0xB5);
+  ASSERT_TRUE(pc::SelectCodePage(850));
+  EXPECT_EQ(host::AsCp437(0xB5), 0);     // Á: 437 has no such glyph
+  EXPECT_EQ(host::AsCp437(0xBA), 0xBA);  // ║ is where 437 has it
+  ASSERT_TRUE(pc::SelectCodePage(437));
 }
 
 }  // namespace

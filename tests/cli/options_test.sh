@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The first argument on a real terminal: "--" ends the options, so a label file whose name
 # begins with two dashes can still be shown; any other "--word" is an unknown option that
-# leaves the terminal as it was; after "--" even "--help" is a file name.
+# leaves the terminal as it was; after "--" even "--help" is a file name; the arguments after
+# the file are passed over; standard input (-) is refused, the terminal as it was.
 source "$(dirname "$0")/../terminal/lib.sh"
 t_require
 
 WORK="$T_DIR/work"
 mkdir -p "$WORK"
 printf 'Ann Dash\r\n1 Road\r\n' >"$WORK/--x.lbl"
+printf 'Ann Dash\r\n1 Road\r\n' >"$WORK/-h"
 
 # shows NAME FILE: the label view of FILE (the end of row 4), then quit with 0.
 shows() {
@@ -35,8 +37,12 @@ ends() {
 CASES=(
   "-- --x.lbl|shows||--X.LBL"
   "./--x.lbl|shows||--X.LBL"
-  "--x.lbl|ends|1|stikr: unknown option '--x.lbl'"
+  "./--x.lbl other.lbl|shows||--X.LBL"
+  "-- -h|shows||-H"
+  "./-h|shows||-H"
+  "--x.lbl|ends|1|stikr: unknown option --x.lbl (see 'stikr --help')"
   "-- --help|ends|2|--HELP not found in current drive/directory/path"
+  "-|ends|1|stikr: the screen reads its keys from the terminal"
 )
 
 i=0
