@@ -70,6 +70,10 @@ int RunWithSettings(const cli::Options& options) {
     return kRefused;
   }
   if (!TakeCharsetSetting() || !TakeCodePageSetting()) return kRefused;
+  if (std::string error; !cli::MailingListEnvironmentUsable(error)) {
+    std::fprintf(stderr, "stikr: %s\n", error.c_str());
+    return kRefused;
+  }
   if (options.command == cli::Command::SheetTest) return cli::RunSheetTest(options);
   if (int code = cli::CheckSheetPorts(); code != 0) return code;
   if (options.command == cli::Command::Print) return cli::RunPrintCommand(options);
@@ -78,7 +82,7 @@ int RunWithSettings(const cli::Options& options) {
   if (options.startLabel != 0 || options.hasFind) {
     if (int code = cli::SeekLabelOfOptions(options, drive); code != 0) return code;
   }
-  return cli::RunOnTerminal(options.files, std::move(drive));
+  return cli::RunOnTerminal(options.files, options.mailing, std::move(drive));
 }
 
 }  // namespace

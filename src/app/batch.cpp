@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/printrun.h"
+#include "labelfile/csvsource.h"
 #include "labelfile/reader.h"
 #include "pc/codepage.h"
 #include "pc/runtime.h"
@@ -88,13 +89,20 @@ bool Ready(pc::PrinterDevice& printer) {
 std::uint64_t LabelFileVersion() { return pc::TextFileVersion(labelfile::labelFile); }
 
 // The first reading: every command of the file is carried out once (a bad one ends the
-// program here), and the labels are counted. `version` is the file's as the reading began.
-std::uint32_t CountLabels(const pc::String& fileName, std::uint64_t& version) {
-  labelfile::OpenLabelFile(fileName);
+// program here), the labels are counted and the copies of those chosen (a mailing list may
+// give each label its own). `version` is the file's as the reading began.
+struct FileCount {
+  std::uint32_t labels = 0;
+  std::uint64_t copiesChosen = 0;
+};
+FileCount CountLabels(const BatchJob& job, std::uint64_t& version) {
+  labelfile::OpenLabelFile(job.fileName);
   version = LabelFileVersion();
-  std::uint32_t count = 0;
+  FileCount count;
   while (!labelfile::AtEndOfLabelFile()) {
-    if (labelfile::PassNextLabel()) ++count;
+    if (!labelfile::PassNextLabel()) continue;
+    ++count.labels;
+    if (job.labels.Contains(count.labels)) count.copiesChosen += labelfile::LabelCopies(job.copies);
   }
   labelfile::CloseLabelFile();
   return count;
@@ -116,7 +124,8 @@ BatchOutcome PrintChosen(const BatchJob& job, std::uint64_t counted, BufferedPri
     if (!StepToNextLabel()) return BatchOutcome::Changed;
     progress.label = number;
     progress.copiesOfLabel = 0;
-    for (std::uint16_t copy = 0; copy < job.copies; ++copy) {
+    std::uint16_t copies = labelfile::LabelCopies(job.copies);
+    for (std::uint16_t copy = 0; copy < copies; ++copy) {
       progress.bytesSent = out.Sent();
       if (observer != nullptr && !observer->Continue(progress)) return BatchOutcome::Stopped;
       out.CopyBegins();
@@ -143,13 +152,14 @@ BatchResult RunBatch(const BatchJob& job, pc::PrinterDevice& printer, BatchObser
   BatchResult result;
   BatchProgress& progress = result.progress;
   std::uint64_t counted = 0;
-  progress.labelsInFile = CountLabels(job.fileName, counted);
+  FileCount count = CountLabels(job, counted);
+  progress.labelsInFile = count.labels;
   if (job.labels.HighestNamed() > progress.labelsInFile || progress.labelsInFile == 0) {
     result.outcome = BatchOutcome::PastTheEnd;
     return result;
   }
   progress.labelsChosen = job.labels.CountOf(progress.labelsInFile);
-  progress.copiesChosen = static_cast<std::uint64_t>(progress.labelsChosen) * job.copies;
+  progress.copiesChosen = count.copiesChosen;
   if (!Ready(printer)) {
     result.outcome = BatchOutcome::NotReady;
     return result;

@@ -186,8 +186,9 @@ bool SendCopy(CopySink& sink, std::string_view afterReset) {
   const MarginCode margin = {pc::control::kEsc, pc::escp::kLeftMargin, static_cast<std::uint8_t>(settings.leftMargin)};
   std::size_t lines = block.lineCount < block.lines.size() ? block.lineCount : block.lines.size();
   for (std::size_t j = 0; j < lines; ++j) {
-    bool sent = block.lines[j] == "-" ? SendBlankLine(sink)
-                                      : SendTextLine(sink, afterReset, margin, settings.lineAttributeCodes[j], block.lines[j]);
+    bool sent = labelfile::IsEmptyLineMark(block, j)
+                    ? SendBlankLine(sink)
+                    : SendTextLine(sink, afterReset, margin, settings.lineAttributeCodes[j], block.lines[j]);
     if (!sent) return false;
   }
   int filler = settings.labelHeight + settings.skipLines - block.lineCount;

@@ -34,7 +34,7 @@ bool LabelContains(const pc::String& text) {
   for (std::size_t i = 0; i < count; ++i) {
     const auto& line = block.lines[i];
     // A "-" line prints as an empty line.
-    if (line == "-") continue;
+    if (labelfile::IsEmptyLineMark(block, i)) continue;
     if (wanted.Holds(line.data(), line.size())) return true;
   }
   return false;

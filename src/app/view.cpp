@@ -175,7 +175,7 @@ void DrawLabelArea() {
   for (std::size_t i = 0; i < count; ++i) {
     const auto& line = block.lines[i];
     // "-" is the way to put an empty line into a label.
-    runs[n++] = {line == "-" ? std::string_view() : Shown(line), attribute, true};
+    runs[n++] = {labelfile::IsEmptyLineMark(block, i) ? std::string_view() : Shown(line), attribute, true};
   }
   runs[n++] = {Bytes(rulerOn ? kRuledBottom : kBottom), attribute, false};
   screen::WriteRuns(std::span(runs.data(), n));

@@ -24,6 +24,9 @@ const char kHelpText[] =
     "       stikr --preview --sheet TEMPLATE [--start N] [--output FILE] FILE\n"
     "       stikr --sheet-test TEMPLATE [--port N | --output FILE.pdf]\n"
     "       stikr --ports | --sheets | --help | --version\n"
+    "  Mailing lists (a .csv, .tsv or .tab FILE, or --csv) also take:\n"
+    "       [--layout FILE] [--header | --no-header] [--separator C]\n"
+    "       [--encoding NAME] [--copies-column NAME]\n"
     "\n"
     "Stikr shows the labels of a label file one at a time on an 80 x 25 screen and\n"
     "prints them with Epson ESC/P codes on a dot-matrix printer with label stock.\n"
@@ -87,14 +90,28 @@ const char kHelpText[] =
     "  --ports        list the printer ports LPT1 to LPT3: each target, where it\n"
     "                 is set (environment, configuration file or default) and\n"
     "                 whether the printer is ready now\n"
+    "  --csv          read FILE as a mailing list (CSV) whatever its name\n"
+    "  --layout FILE  a mailing list's layout: the first label of the label file\n"
+    "                 FILE, with placeholders such as {Name} (a column of the\n"
+    "                 header) or {3} (the third column); default CSV_LAYOUT\n"
+    "  --header       the mailing list's first record is its header (the default\n"
+    "                 with a layout)\n"
+    "  --no-header    the mailing list has no header: {1}, {2}... only\n"
+    "  --separator C  the mailing list's separator (, ; or tab ...); without it,\n"
+    "                 found from the first line\n"
+    "  --encoding NAME  the mailing list's encoding, any name iconv knows (default\n"
+    "                 CSV_ENCODING, else UTF-8, UTF-16 by its byte-order mark, or\n"
+    "                 Windows-1252 when the bytes are not UTF-8)\n"
+    "  --copies-column NAME  with --print or --preview: each record's copies from\n"
+    "                 this column, 0 to 999 (an empty cell is 1)\n"
     "  -h, --help     show this help and exit\n"
     "  -V, --version  show the version and exit\n"
     "  --             end of the options: what follows are file names\n"
     "\n"
-    "FILE - is standard input for --print, --preview and --render: it is read\n"
-    "once, so both passes of --print see the same bytes. A file named -h is\n"
-    "given as ./-h or after --. An option given twice is refused; a value that\n"
-    "is an option itself is given as --output=--labels.\n"
+    "FILE - is standard input for --print, --preview and --render (with --csv, a\n"
+    "mailing list): it is read once, so both passes of --print see the same\n"
+    "bytes. A file named -h is given as ./-h or after --. An option given twice\n"
+    "is refused; a value that is an option itself is given as --output=--labels.\n"
     "\n"
     "--print reads FILE through once before it prints anything: a bad command\n"
     "prints nothing. On a terminal a run of more than a second shows its progress.\n"
@@ -129,9 +146,9 @@ const char kHelpText[] =
     "Configuration file:\n"
     "  $XDG_CONFIG_HOME/stikr/stikr.conf, else ~/.config/stikr/stikr.conf:\n"
     "  KEY=value lines, # comments and blank lines; the keys are LPT1, LPT2,\n"
-    "  LPT3, CHARSET, BACKGROUND, CODEPAGE and LPT1_TABLE to LPT3_TABLE, with\n"
-    "  the values of the STIKR_ variables below, which win over the file.\n"
-    "  For example:\n"
+    "  LPT3, CHARSET, BACKGROUND, CODEPAGE, LPT1_TABLE to LPT3_TABLE, CSV_ENCODING\n"
+    "  and CSV_LAYOUT, with the values of the STIKR_ variables below, which win\n"
+    "  over the file. For example:\n"
     "    LPT1=cups:Labels\n"
     "    LPT2=socket://labels.example.net:9100\n"
     "    CHARSET=cp437\n"
@@ -162,7 +179,9 @@ const char kHelpText[] =
     "  (or the file to --render) is not found; 3, 4, 5 a bad command in the\n"
     "  label file; 6 no label of that number (--label, --labels); 7 no label\n"
     "  contains the text (--find);\n"
-    "  8 the printer or the output is not ready (--print); 27 no file chosen;\n"
+    "  8 the printer or the output is not ready (--print); 9 a mailing list\n"
+    "  that is not well-formed CSV, or a copies cell not 0 to 999; 10 a layout\n"
+    "  placeholder or --copies-column that names no column; 27 no file chosen;\n"
     "  100 read error; 101 write error; 160 printer write error; 255 Ctrl-C\n"
     "  while printing on the screen; 130, 143 and 129 stopped by SIGINT,\n"
     "  SIGTERM or SIGHUP; 78 an unusable configuration file.\n"
@@ -369,6 +388,12 @@ bool SetVersion(Options& o, std::string_view, std::string&) {
 
 constexpr unsigned kWithDrawing = kWithPreview | kWithRender;
 
+// An option of mailing lists, which sets its part of the options.
+template <bool (*Set)(MailingListOptions&, std::string_view, std::string&)>
+bool Mailing(Options& o, std::string_view value, std::string& error) {
+  return Set(o.mailing, value, error);
+}
+
 const OptionSpec kOptions[] = {
     {"label", 0, true, kAny, false, SetLabel},
     {"find", 0, true, kAny, false, SetFind},
@@ -390,6 +415,14 @@ const OptionSpec kOptions[] = {
     {"ports", 0, false, kAny, false, SetPorts},
     {"help", 'h', false, kAny, false, SetHelp},
     {"version", 'V', false, kAny, false, SetVersion},
+    // Mailing lists (cli/mailinglist.h).
+    {"csv", 0, false, kAny, false, Mailing<SetCsv>},
+    {"separator", 0, true, kAny, false, Mailing<SetSeparator>},
+    {"encoding", 0, true, kAny, false, Mailing<SetEncoding>},
+    {"layout", 0, true, kAny, false, Mailing<SetLayout>},
+    {"header", 0, false, kAny, false, Mailing<SetHeader>},
+    {"no-header", 0, false, kAny, false, Mailing<SetNoHeader>},
+    {"copies-column", 0, true, kWithPrint | kWithPreview, false, Mailing<SetCopiesColumn>},
 };
 constexpr int kOptionCount = static_cast<int>(std::size(kOptions));
 
@@ -531,6 +564,8 @@ bool Consistent(Options& o, const std::vector<int>& counts, std::string& error) 
     error = std::string("--label and --find start the screen; ") +
             (o.command == Command::Render ? "they do not go with --render"
                                           : std::string("with ") + CommandName(o.command) + " use --labels");
+  else if (!o.mailing.settings.copiesColumn.empty() && o.copies != 1)
+    error = "--copies and --copies-column cannot be given together";
   else if (o.portGiven && !o.output.empty() && o.command != Command::Preview)
     error = "--port and --output cannot be given together";
   else if (drawing && o.output == kStandardStream)

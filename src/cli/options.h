@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/labelselection.h"
+#include "cli/mailinglist.h"
 
 namespace cli {
 
@@ -56,6 +57,9 @@ struct Options {
   double widthInches = 0;
   int pitch = 0;
   int page = 0;  // --page N: that page of the drawing alone (0: every page)
+
+  // --csv, --separator, --encoding, --layout, --header, --no-header, --copies-column.
+  MailingListOptions mailing;
 
   // Label sheets: the first free position (--start, 0: the port's own), the template of a
   // preview on sheets (--sheet) and of the alignment page (--sheet-test).

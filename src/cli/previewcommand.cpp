@@ -148,7 +148,7 @@ int DrawPrintRun(const app::BatchJob& job, const Options& options) {
 int RunPreviewCommand(const Options& options) {
   return Reported([&] {
     StartHeadless();
-    OpenNamedLabelFile(options.files[0]);
+    OpenNamedLabelFile(options.files[0], options.mailing);
     // Before the drawing is opened for writing: the label file is open, so known under any name.
     std::string drawing = options.output.empty() ? preview::BesideAsPdf(options.files[0]) : options.output;
     if (OutputIsBeingRead(drawing)) return RefuseOverwrite(drawing);

@@ -102,7 +102,7 @@ std::string Summary(const app::BatchResult& result, const std::string& target, i
 int RunPrintCommand(const Options& options) {
   host::HeadlessHost& host = StartHeadless();
   host.ObserveStopSignals();
-  OpenNamedLabelFile(options.files[0]);
+  OpenNamedLabelFile(options.files[0], options.mailing);
   // Before anything is opened for writing: the label file is open, so known under any name.
   if (!options.output.empty() && OutputIsBeingRead(options.output)) {
     bool standard = options.output == kStandardStream;

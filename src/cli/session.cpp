@@ -48,7 +48,8 @@ void SetDosCommandLine(const std::vector<std::string>& files) {
 
 }  // namespace
 
-int RunOnTerminal(const std::vector<std::string>& files, std::unique_ptr<pc::DosDrive> drive) {
+int RunOnTerminal(const std::vector<std::string>& files, const MailingListOptions& mailing,
+                  std::unique_ptr<pc::DosDrive> drive) {
   std::setlocale(LC_ALL, "");
   std::string error;
   terminalHost = host::LinuxHost::Open(error);
@@ -59,6 +60,7 @@ int RunOnTerminal(const std::vector<std::string>& files, std::unique_ptr<pc::Dos
   bool labelInHand = drive != nullptr;
   if (drive) terminalHost->AdoptDrive(std::move(drive));
   pc::SetHost(terminalHost.get());
+  TakeMailingListOptions(mailing, terminalHost->Drive());
   pc::ConfigureVideo(terminalHost->VideoConfiguration());
   SetDosCommandLine(files);
   // First registered, so it runs last: the terminal is given back after everything else.
@@ -83,8 +85,9 @@ void EndHeadless() {
   headless.reset();
 }
 
-void OpenNamedLabelFile(const std::string& argument) {
+void OpenNamedLabelFile(const std::string& argument, const MailingListOptions& mailing) {
   StartBatchMessages(argument);
+  TakeMailingListOptions(mailing, pc::CurrentHost().Drive());
   std::string path, error;
   int stop = 0;
   int code = InputPath(argument, path, error, [&stop] { return (stop = headless ? headless->StopSignal() : 0) != 0; });

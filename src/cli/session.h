@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/mailinglist.h"
 #include "host/headless.h"
 #include "pc/shortstring.h"
 
@@ -16,7 +17,8 @@ namespace cli {
 // The program on the terminal, with the files of the command line; with a drive, on the
 // label already in hand from it. Returns only when there is no usable terminal (the exit
 // code, after the message): the program ends through pc::Halt.
-int RunOnTerminal(const std::vector<std::string>& files, std::unique_ptr<pc::DosDrive> drive);
+int RunOnTerminal(const std::vector<std::string>& files, const MailingListOptions& mailing,
+                  std::unique_ptr<pc::DosDrive> drive);
 
 host::HeadlessHost& StartHeadless();
 // Ends the headless work for the screen that follows: its host is no longer asked.
@@ -25,6 +27,7 @@ void EndHeadless();
 // Opens the label file named on the command line ("-": standard input) at its start,
 // labelFileName set, and has the reports written on stderr as messages (cli/messages.h); a
 // file that cannot be opened ends the program with the not-found report (exit code 2).
-void OpenNamedLabelFile(const std::string& argument);
+// The mailing list options are taken first.
+void OpenNamedLabelFile(const std::string& argument, const MailingListOptions& mailing);
 
 }  // namespace cli

@@ -12,7 +12,7 @@ namespace cli {
 
 int SeekLabelOfOptions(const Options& options, std::unique_ptr<pc::DosDrive>& drive) {
   host::HeadlessHost& host = StartHeadless();
-  OpenNamedLabelFile(options.files[0]);
+  OpenNamedLabelFile(options.files[0], options.mailing);
   app::StartLabel target;
   target.number = options.startLabel;
   // The text of the command line in the label file's code page.

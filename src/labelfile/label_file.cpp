@@ -1,5 +1,6 @@
 #include "labelfile/label_file.h"
 
+#include "labelfile/csvsource.h"
 #include "pc/state.h"
 #include "reports/fatal.h"
 
@@ -17,6 +18,7 @@ pc::InitialState labelFileState(labelFileName, labelFile, labelBlock, labelNumbe
 }  // namespace
 
 void CloseLabelFile() {
+  StopMailingList();
   if (labelFile.open) pc::CloseTextFile(labelFile);
 }
 

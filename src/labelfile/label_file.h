@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "pc/dos.h"
@@ -18,7 +19,14 @@ struct LabelBlock {
   std::array<pc::ShortString<160>, 15> lines{};
   std::uint8_t lineCount = 0;
   pc::ShortString<160> comment;
+  // Bit i: line i + 1 is a mailing list's field text, where "-" is a dash as it stands.
+  std::uint16_t textLines = 0;
 };
+
+// Whether line i (0-based) is the "-" that puts an empty line into a label.
+inline bool IsEmptyLineMark(const LabelBlock& block, std::size_t i) {
+  return block.lines[i] == "-" && ((block.textLines >> i) & 1u) == 0;
+}
 
 extern pc::ShortString<79> labelFileName;  // the label file in use; a full path after start-up
 extern pc::TextFile labelFile;             // the open label file

@@ -12,11 +12,6 @@
 
 namespace labelfile {
 
-// The file was just opened: its top is the first place known.
-void StartLabelIndex();
-// The reader has read or passed one more label (LabelsRead() counts it already).
-void NoteLabelRead();
-
 // Brings the reader to just after label `count` (0: the top of the file), so that the next
 // ReadNextLabel reads label count+1 exactly as stepping there from the top does: the settings
 // in force, the character set, the label number. A typed margin stays locked. False when the

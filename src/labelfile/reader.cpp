@@ -1,8 +1,11 @@
 #include "labelfile/reader.h"
 
+#include <utility>
+
 #include "labelfile/commands.h"
+#include "labelfile/csvsource.h"
 #include "labelfile/embedded.h"
-#include "labelfile/labelindex.h"
+#include "labelfile/label_places.h"
 #include "labelfile/lines.h"
 #include "labelfile/text.h"
 #include "pc/dos.h"
@@ -76,6 +79,7 @@ void ProcessLabelLine(Line& line, LineStart start, ReadState& state) {
   } else {
     if (!state.printableFound) {
       for (Line& l : labelBlock.lines) l.clear();
+      labelBlock.textLines = 0;
       state.printableFound = true;
       place.assign(line.data(), line.size());
     }
@@ -169,8 +173,9 @@ void LookThroughBlock(Line& line, ReadState& state, const LineLook& look, bool& 
 ReadState readState;
 Line readLine;
 
-// Reads on to the end of the next label, keeping it or not; true when there was one.
-bool ReadLabel(bool keep) {
+// Reads the label file's blocks on to the end of the next label, keeping it or not; true
+// when there was one.
+bool ReadBlocksToLabel(bool keep) {
   ReadState& state = readState;
   state.printableFound = false;
   state.settingsSaved = false;
@@ -186,13 +191,20 @@ bool ReadLabel(bool keep) {
       return false;
     }
   }
-  ++labelNumber;
-  ++labelsRead;
-  NoteLabelRead();
   if (keep) {
     labelBlock.lineCount = state.count;
     labelBlock.comment.assign(state.comment.data(), state.comment.size());
   }
+  return true;
+}
+
+// Reads on to the end of the next label (a mailing list's next record that is one), keeping it
+// or not; true when there was one.
+bool ReadLabel(bool keep) {
+  if (!(MailingListOpen() ? ReadRecordLabel(keep) : ReadBlocksToLabel(keep))) return false;
+  ++labelNumber;
+  ++labelsRead;
+  NoteLabelPlace(labelsRead);
   return true;
 }
 
@@ -219,14 +231,31 @@ void ReadLabelAgain(const ReadMark& mark) {
     if (readState.settingsSaved) labelSettings = readState.before;
     SetLabelsRead(labelsRead - 1);
   } else {
-    SeekAfterLabel(labelsRead - 1);
+    // From the top again, past the labels before it.
+    std::uint64_t before = labelsRead - 1;
+    OpenLabelFile(labelFileName);
+    while (labelsRead < before && PassNextLabel()) {
+    }
   }
   ReadNextLabel();
+}
+
+// A mailing list's next record that is a label, read into the label in hand and looked at
+// line by line; shown when one of its lines holds what is sought.
+LookOutcome LookThroughNextRecord(const LineLook& look) {
+  if (!ReadLabel(true)) return LookOutcome::NoLabel;
+  for (std::size_t i = 0; i < labelBlock.lineCount; ++i) {
+    if (IsEmptyLineMark(labelBlock, i) || !look.Holds(labelBlock.lines[i].data(), labelBlock.lines[i].size())) continue;
+    if (labelReadHook != nullptr) labelReadHook();
+    return LookOutcome::Found;
+  }
+  return LookOutcome::Passed;
 }
 
 }  // namespace
 
 LookOutcome LookThroughNextLabel(const LineLook& look) {
+  if (MailingListOpen()) return LookThroughNextRecord(look);
   ReadMark mark{labelFile.position, labelFile.filled, labelFile.loads, pc::TextFileOffset(labelFile), MarkLines()};
   ReadState& state = readState;
   state.printableFound = false;
@@ -242,7 +271,7 @@ LookOutcome LookThroughNextLabel(const LineLook& look) {
   }
   ++labelNumber;
   ++labelsRead;
-  NoteLabelRead();
+  NoteLabelPlace(labelsRead);
   if (!found) return LookOutcome::Passed;
   ReadLabelAgain(mark);
   return LookOutcome::Found;
@@ -250,7 +279,9 @@ LookOutcome LookThroughNextLabel(const LineLook& look) {
 
 void OpenLabelFile(const pc::String& name) {
   pc::ShortString<79> fileName = name;
-  if (labelFile.open) pc::CloseTextFile(labelFile);
+  CloseLabelFile();
+  bool mailingList = OpensAsMailingList(fileName);
+  if (mailingList) PrepareMailingList();
   if (pc::OpenTextFile(labelFile, fileName) != pc::kDosOk) reports::ReportFileNotFound(fileName);
   StartLines();
   labelNumber = 0;
@@ -259,7 +290,8 @@ void OpenLabelFile(const pc::String& name) {
   labelSettings.labelHeight = 5;
   if (!labelSettings.marginLocked) labelSettings.leftMargin = 0;
   ExecuteColumnCommand(pc::String("A") + CharString(MaxLabelLines, 'D'));
-  StartLabelIndex();
+  if (mailingList) StartMailingList(fileName);
+  StartLabelPlaces();
 }
 
 void ReadNextLabel() {
@@ -283,10 +315,13 @@ void SetLabelsRead(std::uint64_t count) {
 
 bool AtEndOfLabelFile() {
   if (!labelFile.open) return true;
+  if (MailingListOpen()) return MailingListAtEnd();
   int next = pc::PeekTextByte(labelFile);
   return next < 0 || next == kEndOfFile;
 }
 
-void SetLabelReadHook(LabelReadHook hook) { labelReadHook = hook; }
+LabelReadHook SetLabelReadHook(LabelReadHook hook) { return std::exchange(labelReadHook, hook); }
+
+bool LabelsReadAreShown() { return labelReadHook != nullptr; }
 
 }  // namespace labelfile

@@ -13,7 +13,9 @@ namespace labelfile {
 // Called after each label read, so the layer above shows it. Work without a screen sets
 // none, and a seek to a later label reads without showing the labels it passes.
 using LabelReadHook = void (*)();
-void SetLabelReadHook(LabelReadHook hook);
+LabelReadHook SetLabelReadHook(LabelReadHook hook);  // returns the hook it replaces
+// Whether the labels read are shown (a hook is set): the program is on the screen.
+bool LabelsReadAreShown();
 
 void OpenLabelFile(const pc::String& name);
 void ReadNextLabel();

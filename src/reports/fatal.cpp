@@ -74,4 +74,16 @@ void ReportCommandError(int exitCode, const pc::String& message, const pc::Strin
   pc::Halt(exitCode);
 }
 
+void ReportMailingListError(int exitCode, const pc::String& fileName, const pc::String& message,
+                            const pc::String& detail) {
+  screen::ErrorBeep();
+  screen::ClearArea(5);
+  ClearForReport();
+  screen::WriteGlyphs(fileName.view());
+  screen::WriteLn(" - ERROR in the mailing list");
+  screen::WriteLn(message);
+  if (!detail.empty()) screen::WriteLn(detail);
+  pc::Halt(exitCode);
+}
+
 }  // namespace reports

@@ -29,4 +29,9 @@ void SetFatalReportSink(FatalReportSink sink);
 [[noreturn]] void ReportCommandError(int exitCode, const pc::String& message, const pc::String& fileName,
                                      const pc::String& commandLine);
 
+// A mailing list that cannot be read as labels: the file, what is wrong (with its line),
+// and a line of detail (may be empty).
+[[noreturn]] void ReportMailingListError(int exitCode, const pc::String& fileName, const pc::String& message,
+                                         const pc::String& detail);
+
 }  // namespace reports

@@ -33,16 +33,8 @@ runs = int(runs)
 awk = ["awk", r'BEGIN { RS = "\r\n\r\n" } END { print NR }', file]
 printing = [stikr, "--print", "--quiet", "--output", "/dev/null", file]
 
-def whole(argv):
-    start = time.perf_counter()
-    subprocess.run(argv, stdout=subprocess.DEVNULL, check=True)
-    return time.perf_counter() - start
-
-def on_terminal(steps, argv):
-    out = subprocess.run([sys.executable, pty_time, *steps, "--", *argv], capture_output=True, text=True)
-    if out.returncode != 0:
-        raise SystemExit(f"{argv[0]}: {out.stderr.strip()}")
-    return float(out.stdout) / 1000
+sys.path.insert(0, os.path.dirname(pty_time))
+from wholetime import on_terminal, whole
 
 count = int(subprocess.run(awk, capture_output=True, text=True, check=True).stdout)
 summary = subprocess.run(printing[:2] + printing[3:], capture_output=True, text=True, check=True).stderr

@@ -15,18 +15,13 @@
 #include "pc/runtime.h"
 #include "pc/state.h"
 #include "screen/console.h"
+#include "fuzz_pc.h"
 #include "support/scripted_host.h"
 
 namespace {
 
-stikrtest::ScriptedPc& Pc() {
-  static std::unique_ptr<stikrtest::ScriptedPc> pc = stikrtest::SetUpPc();
-  return *pc;
-}
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
+using fuzzpc::Check;
+using fuzzpc::Pc;
 
 // What every label left in memory must satisfy.
 void CheckInvariants() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang into build-fuzz and runs each on a copy of its seed
 # corpus: the label file reader for two thirds of N seconds (default 60), the terminal key
-# decoder for the rest. Exits non-zero when a fuzzer finds a fault.
+# decoder for the rest, and the mailing list reader for a third of N more. Exits non-zero
+# when a fuzzer finds a fault.
 #   tests/fuzz/run.sh [seconds]
 set -euo pipefail
 seconds=${1:-60}
@@ -17,7 +18,7 @@ fi
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSTIKR_FUZZ=ON -DSTIKR_SANITIZE=ON -DSTIKR_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target label_reader_fuzz key_decoder_fuzz
+cmake --build "$build" -j "$(nproc)" --target label_reader_fuzz csv_reader_fuzz key_decoder_fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -45,7 +46,9 @@ keys_time=$(( seconds / 3 ))
 [ "$keys_time" -ge 1 ] || keys_time=1
 labels_time=$(( seconds - keys_time ))
 [ "$labels_time" -ge 1 ] || labels_time=1
+csv_time=$keys_time
 status=0
 fuzz label_reader_fuzz "$root/tests/fuzz/corpus" "$labels_time" -max_len=20000 -timeout=20 || status=$?
+fuzz csv_reader_fuzz "$root/tests/fuzz/csv_corpus" "$csv_time" -max_len=20000 -timeout=20 || status=$?
 fuzz key_decoder_fuzz "$root/tests/fuzz/keys_corpus" "$keys_time" -max_len=1024 -timeout=10 || status=$?
 exit "$status"

@@ -14,6 +14,7 @@
 #include "host/printers/printer.h"
 #include "host/settings/config.h"
 #include "labelfile/commands.h"
+#include "pc/exitcodes.h"
 #include "pc/runtime.h"
 #include "support/harness.h"
 
@@ -267,9 +268,11 @@ INSTANTIATE_TEST_SUITE_P(Ends, ManualEnd, ::testing::ValuesIn(kEnds),
 // a configuration file that cannot be used, before the screen; and those of the command
 // line's own work, run for real in tests/cli: no such label, no label with the text, a
 // printer not ready, a label file that changed while it was printed, a print run stopped by
-// SIGINT.
+// SIGINT; a mailing list that is malformed or lacks a column a placeholder names
+// (tests/cli/mailing_list_test.cpp).
 const std::set<int> kOutsideEnds = {1, 128 + SIGHUP, 128 + SIGTERM, 100, 101, pc::exitcode::kConfigUnusable,
-                                    6, 7,            8,             11,  128 + SIGINT};
+                                    6, 7,            8,             11,  128 + SIGINT,
+                                    pc::exitcode::kMailingListMalformed, pc::exitcode::kMailingListColumn};
 
 TEST(Manual, EndsOutsideTheScriptedPcAreDocumented) {
   std::set<int> documented = DocumentedExitCodes();

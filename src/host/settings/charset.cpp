@@ -1,5 +1,7 @@
 #include "host/settings/charset.h"
 
+#include <iconv.h>
+
 #include "host/settings/config.h"
 #include "pc/ascii.h"
 
@@ -15,6 +17,14 @@ bool ParseCharset(std::string_view value, pc::TextCharset& charset) {
   } else {
     return false;
   }
+  return true;
+}
+
+bool IconvKnows(std::string_view name) {
+  if (name.empty()) return false;
+  iconv_t conversion = iconv_open("UTF-8", std::string(name).c_str());
+  if (conversion == reinterpret_cast<iconv_t>(-1)) return false;
+  iconv_close(conversion);
   return true;
 }
 

@@ -13,4 +13,8 @@ namespace host {
 // The setting a value names; false for a value that names none.
 bool ParseCharset(std::string_view value, pc::TextCharset& charset);
 
+// Whether iconv can turn text of the encoding `name` (such as WINDOWS-1252 or UTF-16LE)
+// into UTF-8: the names a mailing list's encoding may have.
+bool IconvKnows(std::string_view name);
+
 }  // namespace host

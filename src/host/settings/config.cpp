@@ -37,6 +37,8 @@ const std::vector<SettingKey> kKeys = {
     {"LPT1_TABLE", "STIKR_LPT1_TABLE", "whether LPT1's printer is sent the code page's table", "send or off", NamesTableSetting},
     {"LPT2_TABLE", "STIKR_LPT2_TABLE", "whether LPT2's printer is sent the code page's table", "send or off", NamesTableSetting},
     {"LPT3_TABLE", "STIKR_LPT3_TABLE", "whether LPT3's printer is sent the code page's table", "send or off", NamesTableSetting},
+    {"CSV_ENCODING", "STIKR_CSV_ENCODING", "the encoding of mailing lists", "an encoding iconv knows", IconvKnows},
+    {"CSV_LAYOUT", "STIKR_CSV_LAYOUT", "the layout of mailing lists (a label file)"},
     {"LPT1_OFFSET", "STIKR_LPT1_OFFSET", "the shift of everything LPT1 prints on label sheets"},
     {"LPT2_OFFSET", "STIKR_LPT2_OFFSET", "the shift of everything LPT2 prints on label sheets"},
     {"LPT3_OFFSET", "STIKR_LPT3_OFFSET", "the shift of everything LPT3 prints on label sheets"},
