@@ -142,7 +142,8 @@ void DrawStatusHeader() {
     screen::ClrScr();
     screen::WriteGlyphs(fileRow.view());
   });
-  screen::ClearArea(3);
+  // Reverse video on and off leaves the text attribute as it was: the header's runs can be
+  // made before the row is cleared.
   HeaderText header;
   header.Name("Lbl#");
   header.Value(labelfile::labelNumber);
@@ -153,7 +154,8 @@ void DrawStatusHeader() {
   header.Name("Attr");
   std::size_t count = std::min<std::size_t>(labelfile::labelBlock.lineCount, settings.lineAttributeLetters.size());
   header.Letters(Bytes(settings.lineAttributeLetters.data(), count));
-  screen::WriteRuns(header.Runs());
+  screen::SelectArea(3);
+  screen::ClearAndWriteRuns(header.Runs());
 }
 
 void DrawLabelArea() {
@@ -164,7 +166,7 @@ void DrawLabelArea() {
     screen::ClrScr();
     screen::Write(comment);
   });
-  screen::ClearArea(4);
+  screen::SelectArea(4);
   // The borders and the lines, each ended by a line end but the bottom border: one write of
   // runs, which ends as one write for each of them.
   std::uint8_t attribute = screen::consoleState.textAttribute;
@@ -178,7 +180,7 @@ void DrawLabelArea() {
     runs[n++] = {labelfile::IsEmptyLineMark(block, i) ? std::string_view() : Shown(line), attribute, true};
   }
   runs[n++] = {Bytes(rulerOn ? kRuledBottom : kBottom), attribute, false};
-  screen::WriteRuns(std::span(runs.data(), n));
+  screen::ClearAndWriteRuns(std::span(runs.data(), n));
 }
 
 void EnterMargin() {

@@ -136,7 +136,7 @@ void WaitForRetrace() {
 // Runs of one cell are copied from a screenful of it, filled again only when another cell is
 // asked for (mostly a blank in the one text attribute): a window is cleared in one block copy.
 constexpr std::size_t kPatternCells = 80 * 25;
-constexpr std::size_t kPatternFrom = 80;  // shorter runs, single glyphs among them, are stored
+constexpr std::size_t kPatternFrom = 16;  // shorter runs, single glyphs among them, are stored
 const std::uint8_t* Pattern(std::uint16_t word) {
   static std::array<std::uint8_t, 2 * kPatternCells> cells{};
   static std::uint16_t filledWith = 0;
@@ -451,6 +451,67 @@ void WriteRuns(std::span<const TextRun> runs) {
   }
   consoleState.textAttribute = attribute;
   if (moved) MoveBiosCursor(c.page, static_cast<std::uint8_t>(c.x), static_cast<std::uint8_t>(c.y));
+}
+
+namespace {
+
+// Whether the runs, written from the window's top-left cell, stay glyphs on rows of their
+// own: none has a control byte, none reaches the right edge, their line ends stay above the
+// bottom, and none lies in the shown page (which the clear would change under it).
+bool RunsFitTheWindow(const Console& c, std::span<const TextRun> runs) {
+  const ConsoleState& s = consoleState;
+  const std::uint8_t* page = c.cells;
+  const std::uint8_t* pageEnd = c.cells + static_cast<std::size_t>(c.stride) * ScreenRows();
+  int x = s.windowLeft, y = s.windowTop;
+  for (const TextRun& run : runs) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(run.text.data());
+    std::size_t n = run.text.size();
+    if (n > 0 && bytes < pageEnd && page < bytes + n) return false;
+    if (static_cast<int>(n) > s.windowRight - x || !pc::fastscan::NoByteBelowBlank(bytes, n)) return false;
+    x += static_cast<int>(n);
+    if (run.lineEnd) {
+      if (y == s.windowBottom) return false;
+      x = s.windowLeft;
+      ++y;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void ClearAndWriteRuns(std::span<const TextRun> runs) {
+  Console c = Open();
+  if (c.snow || !RunsFitTheWindow(c, runs)) {
+    ClrScr();
+    WriteRuns(runs);
+    return;
+  }
+  // Each cell once: a row's runs, then blanks to its end; below the last run, blanks.
+  const ConsoleState& s = consoleState;
+  int x = s.windowLeft, y = s.windowTop;
+  auto blankTo = [&](int right) {
+    if (right >= x) FillCells(c, static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), static_cast<std::size_t>(right - x + 1), ' ', s.textAttribute);
+  };
+  for (const TextRun& run : runs) {
+    std::size_t n = run.text.size();
+    StoreGlyphs(c.cells + OffsetOf(c, static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)),
+                reinterpret_cast<const std::uint8_t*>(run.text.data()), n, run.attribute);
+    x += static_cast<int>(n);
+    if (run.lineEnd) {
+      blankTo(s.windowRight);
+      x = s.windowLeft;
+      ++y;
+    }
+  }
+  int endX = x, endY = y;
+  blankTo(s.windowRight);
+  ForEachRowRun(c, y + 1, s.windowBottom, [&](std::uint8_t left, std::uint8_t row, std::size_t count) {
+    FillCells(c, left, row, count, ' ', s.textAttribute);
+  });
+  c.x = endX;
+  c.y = endY;
+  Close(c);
 }
 
 void WriteGlyphs(std::string_view text) {

@@ -60,6 +60,9 @@ struct TextRun {
 // with textAttribute set to the run's attribute, and ends exactly as one such call per run
 // would; textAttribute stays as it was. The cursor goes to the BIOS once, not once per run.
 void WriteRuns(std::span<const TextRun> runs);
+// Ends exactly as ClrScr and then WriteRuns(runs) do, writing each cell of the window once
+// where the runs are glyphs that fit their rows.
+void ClearAndWriteRuns(std::span<const TextRun> runs);
 // Writes every byte as its glyph, control characters included, wrapping and scrolling as
 // Write does: for names, whose bytes must show as they are and never move the cursor.
 void WriteGlyphs(std::string_view text);

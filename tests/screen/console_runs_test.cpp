@@ -1,7 +1,8 @@
 // Writing runs of text in their own attributes in one console call ends exactly as one Write
-// (or WriteLn) per run with the text attribute set to the run's: for a table of cases, both
-// are run from the same start and must leave the same video memory, BIOS data area, CRT
-// controller and console state, and ring the bell as often.
+// (or WriteLn) per run with the text attribute set to the run's, and clearing the window
+// together with writing the runs ends exactly as ClrScr and then WriteRuns: for a table of
+// cases, both ways are run from the same start and must leave the same video memory, BIOS
+// data area, CRT controller and console state, and ring the bell as often.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -51,13 +52,19 @@ class ConsoleRunsTest : public stikrtest::PcTest {
     consoleState.textAttribute = 0x17;
     if (c.start) c.start();
   }
-  MachineImage Written(const Case& c, bool asRuns, std::uint64_t& bells) {
+  enum class Way { kRuns, kOneByOne, kClearThenRuns, kClearAndRuns };
+  MachineImage Written(const Case& c, Way way, std::uint64_t& bells) {
     Start(c);
     std::uint64_t before = pc::BellCount();
-    if (asRuns) {
-      std::vector<TextRun> runs;
-      for (const Piece& r : c.runs) runs.push_back({r.text, r.attribute, r.lineEnd});
+    std::vector<TextRun> runs;
+    for (const Piece& r : c.runs) runs.push_back({r.text, r.attribute, r.lineEnd});
+    if (way == Way::kRuns) {
       WriteRuns(runs);
+    } else if (way == Way::kClearThenRuns) {
+      ClrScr();
+      WriteRuns(runs);
+    } else if (way == Way::kClearAndRuns) {
+      ClearAndWriteRuns(runs);
     } else {
       std::uint8_t attribute = consoleState.textAttribute;
       for (const Piece& r : c.runs) {
@@ -73,11 +80,13 @@ class ConsoleRunsTest : public stikrtest::PcTest {
     bells = pc::BellCount() - before;
     return MachineImage::Capture();
   }
+  // Every case of the table written both ways ends the same, bells included.
+  void ExpectTheSameEnd(Way one, Way other);
 };
 
-TEST_F(ConsoleRunsTest, EndsAsOneWritePerRun) {
-  const std::string row79(79, 'r');
-  const std::vector<Case> cases = {
+const std::vector<Case>& Cases() {
+  static const std::string row79(79, 'r');
+  static const std::vector<Case> cases = {
       {"no runs", [] { Window(1, 5, 80, 5); }, {}},
       {"no runs with the cursor outside the window",
        [] {
@@ -150,15 +159,60 @@ TEST_F(ConsoleRunsTest, EndsAsOneWritePerRun) {
          Window(1, 5, 80, 5);
        },
        {{"Lbl#", 0x71}, {" 3", 0x17}}},
+      {"the label area: borders and lines in rows of their own", [] { Window(1, 7, 80, 24); },
+       {{row79, 0x17, true}, {"Name 1", 0x17, true}, {"", 0x17, true}, {std::string(78, 'l'), 0x17, true},
+        {row79, 0x17, false}}},
+      {"runs that fill every row of the window, the last without a line end", [] { Window(3, 7, 12, 9); },
+       {{"abcdefghi", 0x1E, true}, {"j", 0x17, true}, {"klm", 0x4F}, {"nopqrs", 0x17}}},
+      {"a line end on the last row of a full-width window", [] { Window(1, 23, 80, 24); },
+       {{"a", 0x17, true}, {"b", 0x1E, true}, {"c", 0x17}}},
+      {"the cursor left below the window", [] {
+         Window(1, 5, 80, 5);
+         pc::WriteWord(0x40, pc::kBdaCursorSlots, 0x1010);
+       },
+       {{"Lbl#", 0x71}, {" 9    ", 0x17}}},
   };
-  for (const Case& c : cases) {
+  return cases;
+}
+
+void ConsoleRunsTest::ExpectTheSameEnd(Way one, Way other) {
+  for (const Case& c : Cases()) {
     SCOPED_TRACE(c.name);
-    std::uint64_t bellsAsRuns = 0, bellsOneByOne = 0;
-    MachineImage asRuns = Written(c, true, bellsAsRuns);
-    MachineImage oneByOne = Written(c, false, bellsOneByOne);
-    EXPECT_SAME_MACHINE(asRuns, oneByOne);
-    EXPECT_EQ(bellsAsRuns, bellsOneByOne);
+    std::uint64_t bellsOne = 0, bellsOther = 0;
+    MachineImage first = Written(c, one, bellsOne);
+    MachineImage second = Written(c, other, bellsOther);
+    EXPECT_SAME_MACHINE(first, second);
+    EXPECT_EQ(bellsOne, bellsOther);
   }
+}
+
+TEST_F(ConsoleRunsTest, EndsAsOneWritePerRun) { ExpectTheSameEnd(Way::kRuns, Way::kOneByOne); }
+
+// Writing each cell once, below and beside the runs blanks alone, ends as the clear and the
+// writes over it; runs that do not fit their rows fall back to both.
+TEST_F(ConsoleRunsTest, ClearingWithTheRunsEndsAsClearingThenWritingThem) {
+  ExpectTheSameEnd(Way::kClearAndRuns, Way::kClearThenRuns);
+}
+
+// A run whose text lies in the shown page is cleared under it by ClrScr before it is written:
+// written together, it must be too.
+TEST_F(ConsoleRunsTest, ARunReadFromTheScreenIsWrittenAsTheClearLeftIt) {
+  const Case inWindow{"", [] { Window(1, 7, 80, 24); }, {}};
+  auto write = [&](bool together) {
+    Start(inWindow);
+    const char* cells = reinterpret_cast<const char*>(pc::Linear(0xB800, 8 * 160));
+    const std::vector<TextRun> runs = {{"top", 0x17, true}, {std::string_view(cells, 20), 0x1E}};
+    if (together) {
+      ClearAndWriteRuns(runs);
+    } else {
+      ClrScr();
+      WriteRuns(runs);
+    }
+    return MachineImage::Capture();
+  };
+  MachineImage together = write(true);
+  MachineImage apart = write(false);
+  EXPECT_SAME_MACHINE(together, apart);
 }
 
 // A text is looked at and written many bytes at a time: wherever a control character stands,

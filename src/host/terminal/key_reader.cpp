@@ -19,8 +19,8 @@ std::uint64_t GapAfter(std::size_t length) {
   return static_cast<std::uint64_t>(length == 1 ? kLoneEscMs : kSequenceGapMs);
 }
 
-std::span<const std::uint8_t> Bytes(const std::string& text, std::size_t length) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), length};
+std::span<const std::uint8_t> Bytes(const std::string& text, std::size_t from, std::size_t length) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()) + from, length};
 }
 
 }  // namespace
@@ -46,7 +46,7 @@ void KeyReader::Read(int timeoutMs) {
   int ready = poll(fds, wakeFd_ >= 0 ? 2 : 1, timeoutMs);
   if (ready <= 0) return;
   if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) return;
-  char buffer[512];
+  char buffer[4096];  // keys typed ahead come in few reads
   ssize_t n = read(fd_, buffer, sizeof buffer);
   if (n > 0) {
     Add({buffer, static_cast<std::size_t>(n)}, clock_());
@@ -60,37 +60,43 @@ void KeyReader::Add(std::string_view bytes, std::uint64_t arrivedMs) {
   arrived_.resize(pending_.size(), arrivedMs);
 }
 
-// The pending byte at `index` came after the gap that the ones before it may wait.
-bool KeyReader::CameTooLate(std::size_t index) const {
-  return arrived_[index] - arrived_[index - 1] >= GapAfter(index);
+// The pending byte `index` places after `from` came after the gap that the ones before it
+// (from `from` on) may wait.
+bool KeyReader::CameTooLate(std::size_t from, std::size_t index) const {
+  return arrived_[from + index] - arrived_[from + index - 1] >= GapAfter(index);
 }
 
-// Decodes the first pending key, if it is complete or timed out: the bytes of a key must
-// have arrived each within the gap after the one before; a later one begins anew. Returns
-// the bytes used, 0 while the sequence may still go on.
-std::size_t KeyReader::DecodeOne(std::vector<std::uint16_t>& keys) {
-  DecodedKey key = DecodeKey(Bytes(pending_, pending_.size()), false, options_);
-  std::size_t length = key.status == DecodeStatus::NeedMore ? pending_.size() : key.consumed;
+// Decodes the first pending key from `from` on, if it is complete or timed out: the bytes of
+// a key must have arrived each within the gap after the one before; a later one begins anew.
+// Returns the bytes used, 0 while the sequence may still go on.
+std::size_t KeyReader::DecodeOne(std::size_t from, std::vector<std::uint16_t>& keys) {
+  std::size_t left = pending_.size() - from;
+  DecodedKey key = DecodeKey(Bytes(pending_, from, left), false, options_);
+  std::size_t length = key.status == DecodeStatus::NeedMore ? left : key.consumed;
   std::size_t cut = 1;
-  while (cut < length && !CameTooLate(cut)) ++cut;
+  while (cut < length && !CameTooLate(from, cut)) ++cut;
   if (cut < length) {
-    key = DecodeKey(Bytes(pending_, cut), true, options_);
+    key = DecodeKey(Bytes(pending_, from, cut), true, options_);
   } else if (key.status == DecodeStatus::NeedMore) {
-    if (clock_() - arrived_[length - 1] < GapAfter(length)) return 0;
-    key = DecodeKey(Bytes(pending_, length), true, options_);
+    if (clock_() - arrived_[from + length - 1] < GapAfter(length)) return 0;
+    key = DecodeKey(Bytes(pending_, from, length), true, options_);
   }
   if (key.status == DecodeStatus::Key) keys.push_back(key.keyCode);
   return std::max<std::size_t>(key.consumed, 1);
 }
 
+// The decoded bytes leave the pending ones once, at the end: a read of keys typed ahead
+// holds hundreds, and moving the rest up after each key would cost the square of them.
 std::vector<std::uint16_t> KeyReader::TakeKeys() {
   std::vector<std::uint16_t> keys;
-  while (!pending_.empty()) {
-    std::size_t used = DecodeOne(keys);
+  std::size_t from = 0;
+  while (from < pending_.size()) {
+    std::size_t used = DecodeOne(from, keys);
     if (used == 0) break;
-    pending_.erase(0, used);
-    arrived_.erase(arrived_.begin(), arrived_.begin() + static_cast<std::ptrdiff_t>(used));
+    from += used;
   }
+  pending_.erase(0, from);
+  arrived_.erase(arrived_.begin(), arrived_.begin() + static_cast<std::ptrdiff_t>(from));
   return keys;
 }
 

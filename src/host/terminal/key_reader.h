@@ -45,8 +45,8 @@ class KeyReader {
   bool HungUp() const { return hungUp_; }
 
  private:
-  bool CameTooLate(std::size_t index) const;
-  std::size_t DecodeOne(std::vector<std::uint16_t>& keys);
+  bool CameTooLate(std::size_t from, std::size_t index) const;
+  std::size_t DecodeOne(std::size_t from, std::vector<std::uint16_t>& keys);
 
   int fd_;
   int wakeFd_;

@@ -74,6 +74,12 @@ const std::vector<Case>& Cases() {
       {"UTF-8 split across reads", {{0, "\xc3"}, {1, "\xa9"}}, 1, {0x0082}},
       {"keys before a trailing Esc are not held back", {{0, "ab\x1b"}}, 25, {0x1E61, 0x3062, kEsc}},
       {"two Esc presses apart", {{0, "\x1b"}, {200, "\x1b"}}, 225, {kEsc, kEsc}},
+      // Keys decoded ahead of a sequence in the same read: its gaps count from its own bytes.
+      {"keys typed ahead, then a sequence split across reads", {{0, "  \x1b["}, {60, "A"}}, 60,
+       {0x3920, 0x3920, kUp}},
+      {"keys typed ahead, then the rest of a sequence after its gap", {{0, "ab\x1b["}, {100, "A"}}, 100,
+       {0x1E61, 0x3062, 0x1A00, 0x1E41}},
+      {"keys typed ahead, then an Esc that waits", {{0, "  \x1b"}, {10, "x"}}, 10, {0x3920, 0x3920, 0x2D00}},
   };
   return cases;
 }
