@@ -8,18 +8,19 @@ set -euo pipefail
 # The one list. groff-base and man-db render the manual page; locales builds a Latin-1
 # locale for the terminal tests; tmux runs the terminal tests; strace counts what the
 # program does while it waits; libcups2-dev builds the CUPS printer targets, whose tests run a
-# scheduler of their own (cups-daemon, cups-client); cairo, fontconfig and the DejaVu fonts
-# draw the preview, whose tests read the PDFs back with pdftotext (poppler-utils); mawk is the
-# benches' baseline for counting and searching a label file; python3 runs the generator the
-# Latin letters' table is checked against; bash-completion loads the completion in its test;
+# scheduler of their own (cups-daemon, cups-client); cairo, fontconfig, libpng and the DejaVu
+# fonts draw the preview, whose tests read the PDFs back with pdftotext (poppler-utils) and
+# whose bench sets it against enscript and ghostscript's ps2pdf; mawk is the benches'
+# baseline for counting and searching a label file; python3 runs the generator the Latin
+# letters' table is checked against; bash-completion loads the completion in its test;
 # libcsv-dev parses mailing lists, whose tests have LibreOffice (libreoffice-calc-nogui)
 # export one.
 packages=(
   build-essential cmake pkg-config libncurses-dev libcups2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   tmux groff-base man-db locales strace cups-daemon cups-client
-  libcairo2-dev fontconfig fonts-dejavu-core poppler-utils mawk python3 bash-completion
-  libcsv-dev libreoffice-calc-nogui
+  libcairo2-dev libpng-dev fontconfig fonts-dejavu-core poppler-utils enscript ghostscript mawk python3
+  bash-completion libcsv-dev libreoffice-calc-nogui
 )
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }

@@ -16,8 +16,10 @@ const char kHelpText[] =
     "       stikr --label N | --find TEXT  FILE\n"
     "       stikr --print [--labels LIST] [--copies N] [--port N | --output PATH]\n"
     "                     [--quiet] FILE\n"
-    "       stikr --preview [--labels LIST] [--width INCHES] [--output FILE] FILE\n"
-    "       stikr --render [--width INCHES] [--pitch LINES] [--output FILE] FILE.prn\n"
+    "       stikr --preview [--labels LIST] [--width INCHES] [--page N]\n"
+    "                       [--output FILE] FILE\n"
+    "       stikr --render [--width INCHES] [--pitch LINES] [--page N]\n"
+    "                      [--output FILE] FILE.prn\n"
     "       stikr --print|--preview --start N ...   (label sheets)\n"
     "       stikr --preview --sheet TEMPLATE [--start N] [--output FILE] FILE\n"
     "       stikr --sheet-test TEMPLATE [--port N | --output FILE.pdf]\n"
@@ -72,6 +74,8 @@ const char kHelpText[] =
     "  --pitch LINES  with --render: lines from one label to the next (height\n"
     "                 plus skip), 1 to 114; without it, found from the blank\n"
     "                 lines of the stream\n"
+    "  --page N       with --preview or --render: draw page N alone. A PNG of\n"
+    "                 more than one page is one file a page: NAME-1.png, ...\n"
     "  --start N      with --print or --preview on label sheets: begin at\n"
     "                 position N of the first sheet (1 = top left, row by row)\n"
     "  --sheet TEMPLATE\n"
@@ -320,6 +324,18 @@ bool SetPitch(Options& o, std::string_view value, std::string& error) {
   return true;
 }
 
+constexpr long kMostPages = 999999999;
+
+bool SetPage(Options& o, std::string_view value, std::string& error) {
+  long n = 0;
+  if (!Number(value, 1, kMostPages, n)) {
+    error = "--page needs a page number from 1 to " + std::to_string(kMostPages) + ", not '" + std::string(value) + "'";
+    return false;
+  }
+  o.page = static_cast<int>(n);
+  return true;
+}
+
 // ---- Label sheets.
 
 bool SetSheets(Options& o, std::string_view, std::string&) {
@@ -395,6 +411,7 @@ const OptionSpec kOptions[] = {
     {"quiet", 'q', false, kWithPrint, false, SetQuiet},
     {"width", 0, true, kWithDrawing, false, SetWidth},
     {"pitch", 0, true, kWithRender, false, SetPitch},
+    {"page", 0, true, kWithDrawing, false, SetPage},
     {"sheets", 0, false, kAny, false, SetSheets},
     {"start", 0, true, kWithPrint | kWithPreview, false, SetStart},
     {"sheet", 0, true, kWithPreview, false, SetSheetTemplate},

@@ -56,6 +56,7 @@ struct Options {
   // one label to the next in a captured run (0: found from the stream).
   double widthInches = 0;
   int pitch = 0;
+  int page = 0;  // --page N: that page of the drawing alone (0: every page)
 
   // --csv, --separator, --encoding, --layout, --header, --no-header, --copies-column.
   MailingListOptions mailing;

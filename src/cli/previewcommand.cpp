@@ -1,6 +1,8 @@
 #include "cli/previewcommand.h"
 
 #include <cstdio>
+#include <deque>
+#include <exception>
 
 #include "cli/output_guard.h"
 #include "cli/printcommand.h"
@@ -10,6 +12,7 @@
 #include "labelfile/commands.h"
 #include "labelfile/reader.h"
 #include "pc/dos.h"
+#include "pc/exitcodes.h"
 #include "preview/report.h"
 
 namespace cli {
@@ -35,7 +38,7 @@ class CatchingPrinter final : public pc::PrinterDevice {
 // Notes where each copy begins; the settings in force then are its label's.
 class CopyNotes final : public app::BatchObserver {
  public:
-  explicit CopyNotes(std::vector<preview::CopyStart>& copies) : copies_(copies) {}
+  explicit CopyNotes(std::deque<preview::CopyStart>& copies) : copies_(copies) {}
   void Starting(const app::BatchProgress&) override {}
   bool Continue(const app::BatchProgress& progress) override {
     const labelfile::LabelSettings& s = labelfile::labelSettings;
@@ -45,7 +48,45 @@ class CopyNotes final : public app::BatchObserver {
   }
 
  private:
-  std::vector<preview::CopyStart>& copies_;
+  std::deque<preview::CopyStart>& copies_;
+};
+
+// A printer that is always ready and reads what it is sent as it comes, each copy's label
+// added to the drawing where its bytes begin.
+class DrawingPrinter final : public pc::PrinterDevice {
+ public:
+  DrawingPrinter(preview::Interpreter& printer, preview::PageAssembler& pages, std::deque<preview::CopyStart>& copies)
+      : printer_(printer), pages_(pages), copies_(copies) {}
+  std::uint8_t Status() override { return pc::kPrinterReady; }
+  int Write(const std::uint8_t* bytes, std::size_t count) override {
+    std::string_view rest(reinterpret_cast<const char*>(bytes), count);
+    for (;;) {
+      AddLabelsUpTo(fed_);
+      if (rest.empty()) return 0;
+      std::size_t upTo = copies_.empty() ? rest.size() : std::min<std::size_t>(rest.size(), copies_.front().offset - fed_);
+      printer_.Feed(rest.substr(0, upTo));
+      fed_ += upTo;
+      rest.remove_prefix(upTo);
+    }
+  }
+  void Tick(std::uint64_t) override {}
+  void Close() override {}
+  // The copies whose bytes have not come (none in a whole run) begin at the end.
+  void Finish() { AddLabelsUpTo(SIZE_MAX); }
+
+ private:
+  void AddLabelsUpTo(std::size_t offset) {
+    while (!copies_.empty() && copies_.front().offset <= offset) {
+      const preview::CopyStart& copy = copies_.front();
+      pages_.AddLabel(copy.number, printer_.LinesEnded(), copy.lines);
+      copies_.pop_front();
+    }
+  }
+
+  preview::Interpreter& printer_;
+  preview::PageAssembler& pages_;
+  std::deque<preview::CopyStart>& copies_;
+  std::size_t fed_ = 0;
 };
 
 preview::DrawingRequest RequestOf(const Options& options, const std::string& input) {
@@ -54,7 +95,20 @@ preview::DrawingRequest RequestOf(const Options& options, const std::string& inp
   request.output = options.output;
   if (options.widthInches > 0) request.widthInches = options.widthInches;
   request.pitch = options.pitch;
+  request.page = options.page;
   return request;
+}
+
+// No exception ends the program unreported: memory running out while drawing is a
+// drawing that cannot be made.
+template <typename Command>
+int Reported(Command command) {
+  try {
+    return command();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "stikr: cannot draw: %s\n", e.what());
+    return pc::exitcode::kDiskWriteError;
+  }
 }
 
 // As the drawing's own check words it, for a label file known under another name.
@@ -68,40 +122,53 @@ int RefuseOverwrite(const std::string& drawing) {
 CaughtRun CatchPrintRun(const app::BatchJob& job) {
   CaughtRun run;
   CatchingPrinter printer(run.bytes);
-  CopyNotes notes(run.copies);
+  std::deque<preview::CopyStart> copies;
+  CopyNotes notes(copies);
   run.result = app::RunBatch(job, printer, &notes);
+  run.copies.assign(copies.begin(), copies.end());
   return run;
 }
 
 int DrawPrintRun(const app::BatchJob& job, const Options& options) {
-  CaughtRun run = CatchPrintRun(job);
-  if (run.result.outcome == app::BatchOutcome::PastTheEnd) return ReportNoSuchLabel(options, run.result);
-  if (run.result.outcome == app::BatchOutcome::Changed) return ReportChangedFile(options, run.result, "");
-  preview::PageModel model = preview::Interpret(run.bytes);
-  return preview::DrawAndReport(model, preview::LabelsOfCopies(run.bytes, run.copies),
-                                RequestOf(options, options.files[0]));
+  preview::RunDrawing drawing(RequestOf(options, options.files[0]));
+  if (int refused = drawing.Start(); refused != 0) return refused;
+  preview::Interpreter printer(drawing.Pages());
+  std::deque<preview::CopyStart> copies;
+  CopyNotes notes(copies);
+  DrawingPrinter device(printer, drawing.Pages(), copies);
+  app::BatchResult result = app::RunBatch(job, device, &notes);
+  if (result.outcome == app::BatchOutcome::PastTheEnd) return ReportNoSuchLabel(options, result);
+  // The pages drawn so far are given up with the unnamed file.
+  if (result.outcome == app::BatchOutcome::Changed) return ReportChangedFile(options, result, "");
+  device.Finish();
+  printer.Finish();
+  return drawing.Finish(printer.LinesEnded());
 }
 
 int RunPreviewCommand(const Options& options) {
-  StartHeadless();
-  OpenNamedLabelFile(options.files[0], options.mailing);
-  // Before the drawing is opened for writing: the label file is open, so known under any name.
-  std::string drawing = options.output.empty() ? preview::BesideAsPdf(options.files[0]) : options.output;
-  if (OutputIsBeingRead(drawing)) return RefuseOverwrite(drawing);
-  app::BatchJob job;
-  job.fileName = labelfile::labelFileName;
-  job.labels = options.labels;
-  if (IsSheetPreview(options)) return DrawSheetPreview(job, options);
-  return DrawPrintRun(job, options);
+  return Reported([&] {
+    StartHeadless();
+    OpenNamedLabelFile(options.files[0], options.mailing);
+    // Before the drawing is opened for writing: the label file is open, so known under any name.
+    std::string drawing = options.output.empty() ? preview::BesideAsPdf(options.files[0]) : options.output;
+    if (OutputIsBeingRead(drawing)) return RefuseOverwrite(drawing);
+    app::BatchJob job;
+    job.fileName = labelfile::labelFileName;
+    job.labels = options.labels;
+    if (IsSheetPreview(options)) return DrawSheetPreview(job, options);
+    return DrawPrintRun(job, options);
+  });
 }
 
 int RunRenderCommand(const Options& options) {
-  std::string input, error;
-  if (int code = InputPath(options.files[0], input, error); code != 0) {
-    std::fprintf(stderr, "stikr: %s\n", error.c_str());
-    return code;
-  }
-  return preview::RenderCapturedRun(RequestOf(options, input));
+  return Reported([&] {
+    std::string input, error;
+    if (int code = InputPath(options.files[0], input, error); code != 0) {
+      std::fprintf(stderr, "stikr: %s\n", error.c_str());
+      return code;
+    }
+    return preview::RenderCapturedRun(RequestOf(options, input));
+  });
 }
 
 }  // namespace cli

@@ -13,7 +13,8 @@ namespace cli {
 
 // The bytes the print run sends for a job, with where each copy begins, its label's number
 // and its stock (height plus skip, as it printed). The PC host is the caller's, as for
-// app::RunBatch; the printer is always ready and keeps every byte.
+// app::RunBatch; the printer is always ready and keeps every byte (for a short run: the
+// drawing itself reads the run as it is sent).
 struct CaughtRun {
   app::BatchResult result;
   std::string bytes;
@@ -21,8 +22,8 @@ struct CaughtRun {
 };
 CaughtRun CatchPrintRun(const app::BatchJob& job);
 
-// Draws the caught run of a job as the options ask (the PC host is the caller's); the
-// exit code.
+// Draws the print run of a job as the options ask, page by page as it is sent (the PC host
+// is the caller's); the exit code.
 int DrawPrintRun(const app::BatchJob& job, const Options& options);
 
 // The commands, each with its exit code (the fatal reports end the program on their own).

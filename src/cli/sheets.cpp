@@ -125,8 +125,7 @@ bool PortSheet(int port, bool& isSheet, host::SheetPort& sheet, std::string& err
 
 // The drawing's file name for page `page` of `pages`: PNG pages are NAME-1.png, NAME-2.png, ...
 std::string PagePath(const std::string& path, int page, int pages) {
-  if (pages == 1) return path;
-  return path.substr(0, path.size() - 4) + "-" + std::to_string(page + 1) + path.substr(path.size() - 4);
+  return pages == 1 ? path : preview::PageFileName(path, page + 1);
 }
 
 int WriteFile(const std::string& path, const std::string& bytes) {

@@ -2,30 +2,25 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <numbers>
+#include <vector>
 
 #include "pc/ascii.h"
-#include "pc/codepage.h"
 #include "preview/fonts.h"
+#include "preview/outputfile.h"
+#include "preview/pngfile.h"
 
 namespace preview {
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr double kPageLimit = 11 * kPointsPerInch;  // the labels of one PDF page, at most
-constexpr int kPngLimitPixels = 32767;              // cairo's largest image
-constexpr double kGlyphHeight = 10.5;               // the printer's characters, in points
-constexpr double kBaseline = 9.5;                   // below the top of a line
-constexpr double kLabelGap = 1.0;                   // between neighbouring labels' outlines
+constexpr double kGlyphHeight = 10.5;  // the printer's characters, in points
+constexpr double kBaseline = 9.5;      // below the top of a line
+constexpr double kLabelGap = 1.0;      // between neighbouring labels' outlines
+constexpr double kNumberSize = 6;      // of the labels' numbers, in points
 
 struct Rgb {
   double r, g, b;
@@ -39,42 +34,12 @@ constexpr Rgb kAlarm = {0.85, 0.05, 0.05};
 
 void SetColour(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
 
-// Lines [first, last) of the stream on one page.
-struct Span {
-  int first = 0;
-  int last = 0;
-  double Height() const { return (last - first) * kLinePoints + 2 * kGutterPoints; }
-};
-
-std::vector<int> StockStarts(const std::vector<LabelOutline>& labels) {
-  std::vector<int> starts;
-  int line = 0;
-  for (const LabelOutline& label : labels) {
-    starts.push_back(line);
-    line += label.lines;
-  }
-  return starts;
-}
-
-std::vector<Span> PdfPages(const Drawing& d) {
-  std::vector<Span> pages{Span{}};
-  int line = 0;
-  for (const LabelOutline& label : d.labels) {
-    Span& page = pages.back();
-    if (page.last > page.first && (line + label.lines - page.first) * kLinePoints > kPageLimit) {
-      pages.push_back(Span{line, line});
-    }
-    line += label.lines;
-    pages.back().last = line;
-  }
-  pages.back().last = std::max(pages.back().last, DrawnLines(d.model, d.labels));
-  return pages;
-}
+double PageHeight(const Page& page) { return (page.last - page.first) * kLinePoints + 2 * kGutterPoints; }
 
 class PageDrawer {
  public:
-  PageDrawer(cairo_t* cr, const PrinterFonts& fonts, const Drawing& d, Span span)
-      : cr_(cr), fonts_(fonts), d_(d), span_(span), overflows_(FindOverflows(d.model, d.labels, d.width)) {}
+  PageDrawer(cairo_t* cr, const PrinterFonts& fonts, double width, const Page& page)
+      : cr_(cr), fonts_(fonts), width_(width), page_(page) {}
 
   void Draw() {
     // Unhinted outlines: every character where the printer puts it, however narrow or wide.
@@ -86,66 +51,69 @@ class PageDrawer {
     SetColour(cr_, kBacking);
     cairo_paint(cr_);
     DrawLabels();
-    for (const GlyphRun& run : d_.model.runs) {
-      if (Shown(run.line)) DrawRun(run);
+    for (const Line& line : page_.lines) {
+      for (const GlyphRun& run : line.runs) DrawRun(run, Overflowing(line));
     }
-    for (const Overflow& o : overflows_) {
-      if (Shown(o.streamLine)) DrawEdgeBar(o.streamLine);
+    for (const Line& line : page_.lines) {
+      if (Overflowing(line)) DrawEdgeBar(line.number);
     }
-    for (const Mark& mark : d_.model.marks) {
-      if (Shown(mark.line)) DrawMark(mark);
+    for (const Line& line : page_.lines) {
+      for (const Mark& mark : line.marks) DrawMark(mark);
     }
   }
 
  private:
-  bool Shown(int line) const { return line >= span_.first && line < span_.last; }
   double X(double x) const { return kGutterPoints + x; }
-  double Y(int line) const { return kGutterPoints + (line - span_.first) * kLinePoints; }
-  double Edge() const { return X(d_.width); }
+  double Y(int line) const { return kGutterPoints + (line - page_.first) * kLinePoints; }
+  double Edge() const { return X(width_); }
+  bool Overflowing(const Line& line) const { return RunsPast(line.end, width_); }
 
+  // The outlines of the page's labels as one path, filled and edged at once, and their
+  // numbers beside them in one run of glyphs.
   void DrawLabels() {
-    std::vector<int> starts = StockStarts(d_.labels);
-    for (std::size_t i = 0; i < d_.labels.size(); ++i) {
-      if (Shown(starts[i])) DrawLabel(d_.labels[i], starts[i]);
-    }
-  }
-
-  void DrawLabel(const LabelOutline& label, int start) {
-    double top = Y(start) + kLabelGap / 2, height = label.lines * kLinePoints - kLabelGap;
-    double left = X(0), right = Edge(), bottom = top + height, r = 4;
     cairo_new_path(cr_);
-    cairo_arc(cr_, right - r, top + r, r, -kPi / 2, 0);
-    cairo_arc(cr_, right - r, bottom - r, r, 0, kPi / 2);
-    cairo_arc(cr_, left + r, bottom - r, r, kPi / 2, kPi);
-    cairo_arc(cr_, left + r, top + r, r, kPi, 3 * kPi / 2);
-    cairo_close_path(cr_);
+    for (const PlacedLabel& label : page_.labels) Outline(label.outline, label.stockLine);
     SetColour(cr_, kLabelPaper);
     cairo_fill_preserve(cr_);
     SetColour(cr_, kLabelEdge);
     cairo_set_line_width(cr_, 0.5);
     cairo_stroke(cr_);
-    std::string number = std::to_string(label.number);
+    glyphs_.clear();
+    double digit = fonts_.UnitAdvance() * kNumberSize;
+    for (const PlacedLabel& label : page_.labels) {
+      std::string number = std::to_string(label.outline.number);
+      double x = X(0) - 4 - digit * static_cast<double>(number.size());
+      double y = Y(label.stockLine) + kLabelGap / 2 + 7;
+      for (std::size_t i = 0; i < number.size(); ++i) {
+        std::uint8_t byte = static_cast<std::uint8_t>(number[i]);
+        glyphs_.push_back(cairo_glyph_t{fonts_.Glyph(false, false, byte), x + digit * static_cast<double>(i), y});
+      }
+    }
     cairo_set_font_face(cr_, fonts_.Labels());
-    cairo_set_font_size(cr_, 6);
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr_, number.c_str(), &extents);
-    cairo_move_to(cr_, left - 4 - extents.x_advance, top + 7);
-    cairo_show_text(cr_, number.c_str());
+    cairo_set_font_size(cr_, kNumberSize);
+    if (!glyphs_.empty()) cairo_show_glyphs(cr_, glyphs_.data(), static_cast<int>(glyphs_.size()));
   }
 
-  bool Overflowing(int line) const {
-    return std::any_of(overflows_.begin(), overflows_.end(),
-                       [line](const Overflow& o) { return o.streamLine == line; });
+  void Outline(const LabelOutline& label, int start) {
+    double top = Y(start) + kLabelGap / 2, height = label.lines * kLinePoints - kLabelGap;
+    double left = X(0), right = Edge(), bottom = top + height, r = 4;
+    cairo_new_sub_path(cr_);
+    cairo_arc(cr_, right - r, top + r, r, -kPi / 2, 0);
+    cairo_arc(cr_, right - r, bottom - r, r, 0, kPi / 2);
+    cairo_arc(cr_, left + r, bottom - r, r, kPi / 2, kPi);
+    cairo_arc(cr_, left + r, top + r, r, kPi, 3 * kPi / 2);
+    cairo_close_path(cr_);
   }
 
-  void DrawRun(const GlyphRun& run) {
+  void DrawRun(const GlyphRun& run, bool overflowing) {
     const Style& s = run.style;
     cairo_set_font_face(cr_, fonts_.Face(s.emphasised, s.italic));
     cairo_matrix_t matrix;
     cairo_matrix_init(&matrix, run.advance / fonts_.UnitAdvance(), 0, 0, kGlyphHeight, 0, 0);
     cairo_set_font_matrix(cr_, &matrix);
     Rgb ink = s.nlq ? kNlqInk : kDraftInk;
-    if (!Overflowing(run.line)) return Ink(run, ink);
+    PlaceGlyphs(run);
+    if (!overflowing) return Ink(run, ink);
     // The part on the label in ink, the part past its edge in red.
     double top = Y(run.line), huge = 1e6;
     cairo_save(cr_);
@@ -160,17 +128,22 @@ class PageDrawer {
     cairo_restore(cr_);
   }
 
-  void Ink(const GlyphRun& run, Rgb ink) {
-    SetColour(cr_, ink);
+  // The run's characters where the printer puts them: one call draws them.
+  void PlaceGlyphs(const GlyphRun& run) {
+    glyphs_.clear();
     double baseline = Y(run.line) + kBaseline;
     for (std::size_t i = 0; i < run.text.size(); ++i) {
       std::uint8_t byte = static_cast<std::uint8_t>(run.text[i]);
-      if (byte == ' ') continue;
-      cairo_move_to(cr_, X(run.x + run.advance * static_cast<double>(i)), baseline);
-      cairo_show_text(cr_, pc::GlyphUtf8(byte).c_str());
+      double x = X(run.x + run.advance * static_cast<double>(i));
+      glyphs_.push_back(cairo_glyph_t{fonts_.Glyph(run.style.emphasised, run.style.italic, byte), x, baseline});
     }
+  }
+
+  void Ink(const GlyphRun& run, Rgb ink) {
+    SetColour(cr_, ink);
+    if (!glyphs_.empty()) cairo_show_glyphs(cr_, glyphs_.data(), static_cast<int>(glyphs_.size()));
     if (run.style.underlined) {
-      cairo_rectangle(cr_, X(run.x), baseline + 1.6, run.End() - run.x, 0.7);
+      cairo_rectangle(cr_, X(run.x), Y(run.line) + kBaseline + 1.6, run.End() - run.x, 0.7);
       cairo_fill(cr_);
     }
   }
@@ -183,7 +156,7 @@ class PageDrawer {
 
   // A red box at the place of the bytes, with their hexadecimal values in it.
   void DrawMark(const Mark& mark) {
-    std::string text = HexBytes(mark.bytes);
+    std::string text = HexBytes(mark);
     cairo_set_font_face(cr_, fonts_.Labels());
     cairo_set_font_size(cr_, 5);
     cairo_text_extents_t extents;
@@ -199,121 +172,13 @@ class PageDrawer {
 
   cairo_t* cr_;
   const PrinterFonts& fonts_;
-  const Drawing& d_;
-  Span span_;
-  std::vector<Overflow> overflows_;
+  double width_;
+  const Page& page_;
+  std::vector<cairo_glyph_t> glyphs_;
 };
 
 cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned int length) {
-  std::FILE* file = static_cast<std::FILE*>(closure);
-  return std::fwrite(data, 1, length, file) == length ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
-}
-
-double PageWidth(const Drawing& d) { return d.width + 2 * kGutterPoints; }
-
-cairo_status_t DrawPdf(const Drawing& d, const PrinterFonts& fonts, std::FILE* file) {
-  std::vector<Span> pages = PdfPages(d);
-  cairo_surface_t* surface =
-      cairo_pdf_surface_create_for_stream(WriteToFile, file, PageWidth(d), pages.front().Height());
-  cairo_t* cr = cairo_create(surface);
-  for (const Span& page : pages) {
-    cairo_pdf_surface_set_size(surface, PageWidth(d), page.Height());
-    PageDrawer(cr, fonts, d, page).Draw();
-    cairo_show_page(cr);
-  }
-  cairo_destroy(cr);
-  cairo_surface_finish(surface);
-  cairo_status_t status = cairo_surface_status(surface);
-  cairo_surface_destroy(surface);
-  return status;
-}
-
-cairo_status_t DrawPng(const Drawing& d, const PrinterFonts& fonts, std::FILE* file) {
-  Span all{0, DrawnLines(d.model, d.labels)};
-  int width = static_cast<int>(PageWidth(d) * kPngPixelsPerPoint + 0.5);
-  int height = static_cast<int>(all.Height() * kPngPixelsPerPoint + 0.5);
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-  cairo_t* cr = cairo_create(surface);
-  cairo_scale(cr, kPngPixelsPerPoint, kPngPixelsPerPoint);
-  PageDrawer(cr, fonts, d, all).Draw();
-  cairo_destroy(cr);
-  cairo_status_t status = cairo_surface_write_to_png_stream(surface, WriteToFile, file);
-  cairo_surface_destroy(surface);
-  return status;
-}
-
-bool PngTooLong(const Drawing& d, std::string& error) {
-  double height = Span{0, DrawnLines(d.model, d.labels)}.Height();
-  if (height * kPngPixelsPerPoint <= kPngLimitPixels) return false;
-  char text[160];
-  std::snprintf(text, sizeof text,
-                "the drawing is %.0f inches long, more than one PNG image holds (%d inches): "
-                "write a PDF instead",
-                height / kPointsPerInch, static_cast<int>(kPngLimitPixels / kPngPixelsPerPoint / kPointsPerInch));
-  error = text;
-  return true;
-}
-
-// A regular file (or a new one) is written beside itself and renamed into place once whole,
-// so a run that fails or is killed halfway leaves the earlier drawing as it was. Anything
-// else (a device, a FIFO) is written to directly.
-class OutputFile {
- public:
-  explicit OutputFile(const std::string& path) : path_(path) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-      file_ = std::fopen(path.c_str(), "wb");
-      return;
-    }
-    temp_ = path + ".XXXXXX";
-    int fd = mkostemp(temp_.data(), O_CLOEXEC);
-    if (fd < 0) return;
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);  // as fopen would have made it
-    file_ = fdopen(fd, "wb");
-    if (!file_) close(fd);
-  }
-  ~OutputFile() {
-    if (file_) std::fclose(file_);
-    if (!temp_.empty()) unlink(temp_.c_str());
-  }
-  std::FILE* get() const { return file_; }
-  // Closes the file and puts it in place; false with errno set when either fails.
-  bool Commit() {
-    bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (!closed || temp_.empty()) return closed;
-    if (std::rename(temp_.c_str(), path_.c_str()) != 0) return false;
-    temp_.clear();
-    return true;
-  }
-
- private:
-  std::string path_;
-  std::string temp_;
-  std::FILE* file_ = nullptr;
-};
-
-bool WriteWithFonts(const Drawing& drawing, const std::string& path, std::string& error) {
-  PrinterFonts fonts;
-  if (!fonts.Load(error)) return false;
-  Format format = FormatOf(path);
-  if (format == Format::Png && PngTooLong(drawing, error)) return false;
-  OutputFile file(path);
-  if (!file.get()) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  cairo_status_t status =
-      format == Format::Png ? DrawPng(drawing, fonts, file.get()) : DrawPdf(drawing, fonts, file.get());
-  bool committed = status == CAIRO_STATUS_SUCCESS && file.Commit();
-  if (!committed) {
-    error = "cannot write " + path + ": " +
-            (status != CAIRO_STATUS_SUCCESS ? cairo_status_to_string(status) : std::strerror(errno));
-    return false;
-  }
-  return true;
+  return static_cast<OutputFile*>(closure)->Write(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
 }  // namespace
@@ -325,10 +190,155 @@ Format FormatOf(const std::string& path) {
   return tail == ".png" ? Format::Png : Format::Pdf;
 }
 
-bool WriteDrawing(const Drawing& drawing, const std::string& path, std::string& error) {
-  bool written = WriteWithFonts(drawing, path, error);
-  ReleaseFontCaches();
-  return written;
+std::string PageFileName(const std::string& path, int page) {
+  std::size_t slash = path.rfind('/');
+  std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = path.size();
+  return path.substr(0, dot) + "-" + std::to_string(page) + path.substr(dot);
 }
+
+class DrawingFile::Impl {
+ public:
+  Impl(const std::string& path, double width, int onlyPage)
+      : path_(path), width_(width), onlyPage_(onlyPage), format_(FormatOf(path)) {}
+  ~Impl() { Close(); }
+
+  // The fonts wait for the first page: a label file's error ends the program before it.
+  bool Start(std::string& error) {
+    if (!first_.Open(path_, error)) return false;
+    if (format_ == Format::Pdf) {
+      pdf_ = cairo_pdf_surface_create_for_stream(WriteToFile, &first_, PageWidth(), 2 * kGutterPoints);
+      cairo_pdf_surface_set_metadata(pdf_, CAIRO_PDF_METADATA_TITLE, kDrawingTitle);
+      cairo_pdf_surface_set_metadata(pdf_, CAIRO_PDF_METADATA_CREATOR, "stikr");
+      cr_ = cairo_create(pdf_);
+    }
+    return true;
+  }
+
+  // The labels drawn, or -1 when the page is not drawn.
+  long Take(const Page& page) {
+    pages_ = page.number;
+    if (!error_.empty() || (onlyPage_ > 0 && page.number != onlyPage_)) return -1;
+    if (!fontsLoaded_ && !(fontsLoaded_ = fonts_.Load(error_))) return -1;
+    if (format_ == Format::Pdf) DrawPdfPage(page);
+    else DrawPngPage(page);
+    return static_cast<long>(page.labels.size());
+  }
+
+  bool Finish(std::string& error, std::string& written) {
+    if (error_.empty() && onlyPage_ > pages_) {
+      noSuchPage_ = true;
+      error_ = "the drawing has " + std::to_string(pages_) + " page(s); there is no page " + std::to_string(onlyPage_);
+    }
+    if (format_ == Format::Pdf) FinishPdf();
+    else if (error_.empty() && pngPages_ <= 1) Commit(first_, path_);
+    Close();
+    if (!error_.empty()) return error = error_, false;
+    written = format_ == Format::Png && pngPages_ > 1
+                  ? PageFileName(path_, 1) + " to " + PageFileName(path_, pngPages_)
+                  : path_;
+    return true;
+  }
+
+ private:
+  double PageWidth() const { return width_ + 2 * kGutterPoints; }
+
+  void DrawPdfPage(const Page& page) {
+    cairo_pdf_surface_set_size(pdf_, PageWidth(), PageHeight(page));
+    PageDrawer(cr_, fonts_, width_, page).Draw();
+    cairo_show_page(cr_);
+  }
+
+  void FinishPdf() {
+    if (cr_) cairo_destroy(cr_);
+    cr_ = nullptr;
+    cairo_surface_finish(pdf_);
+    cairo_status_t status = cairo_surface_status(pdf_);
+    if (status != CAIRO_STATUS_SUCCESS && error_.empty()) {
+      std::string why;
+      if (!first_.Commit(path_, why)) error_ = why;
+      else error_ = "cannot write " + path_ + ": " + cairo_status_to_string(status);
+      return;
+    }
+    if (error_.empty()) Commit(first_, path_);
+  }
+
+  // Page 1 waits under no name until it is known whether a page 2 comes.
+  void DrawPngPage(const Page& page) {
+    ++pngPages_;
+    OutputFile later;
+    OutputFile& file = pngPages_ == 1 ? first_ : later;
+    if (pngPages_ == 2) {
+      if (first_.Direct()) {
+        error_ = "cannot write " + path_ + ": it takes one page of the drawing; choose one with --page";
+        return;
+      }
+      Commit(first_, PageFileName(path_, 1));
+    }
+    std::string name = pngPages_ == 1 ? path_ : PageFileName(path_, pngPages_);
+    if (pngPages_ > 1 && !file.Open(name, error_)) return;
+    int width = static_cast<int>(PageWidth() * kPngPixelsPerPoint + 0.5);
+    int height = static_cast<int>(PageHeight(page) * kPngPixelsPerPoint + 0.5);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, kPngPixelsPerPoint, kPngPixelsPerPoint);
+    PageDrawer(cr, fonts_, width_, page).Draw();
+    cairo_destroy(cr);
+    bool written = WritePng(surface, file);
+    cairo_surface_destroy(surface);
+    if (!written) {
+      if (file.Commit(name, error_)) error_ = "cannot write " + name + ": libpng failed";
+      return;
+    }
+    if (pngPages_ > 1) Commit(file, name);
+  }
+
+  void Commit(OutputFile& file, const std::string& name) {
+    std::string why;
+    if (!file.Commit(name, why) && error_.empty()) error_ = why;
+  }
+
+  void Close() {
+    if (cr_) cairo_destroy(cr_);
+    if (pdf_) cairo_surface_destroy(pdf_);
+    cr_ = nullptr;
+    pdf_ = nullptr;
+  }
+
+  std::string path_;
+  double width_;
+  int onlyPage_;
+  Format format_;
+  PrinterFonts fonts_;
+  bool fontsLoaded_ = false;
+  OutputFile first_;
+  cairo_surface_t* pdf_ = nullptr;
+  cairo_t* cr_ = nullptr;
+  int pages_ = 0;
+  int pngPages_ = 0;
+  std::string error_;
+
+ public:
+  bool noSuchPage_ = false;
+};
+
+DrawingFile::DrawingFile(const std::string& path, double width, int onlyPage)
+    : impl_(std::make_unique<Impl>(path, width, onlyPage)) {}
+
+DrawingFile::~DrawingFile() {
+  impl_.reset();
+  ReleaseFontCaches();
+}
+
+bool DrawingFile::Start(std::string& error) { return impl_->Start(error); }
+
+void DrawingFile::TakePage(Page&& page) {
+  long drawn = impl_->Take(page);
+  if (drawn > 0) labelsDrawn_ += static_cast<std::size_t>(drawn);
+}
+
+bool DrawingFile::Finish(std::string& error, std::string& written) { return impl_->Finish(error, written); }
+
+bool DrawingFile::NoSuchPage() const { return impl_->noSuchPage_; }
 
 }  // namespace preview

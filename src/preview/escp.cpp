@@ -1,5 +1,6 @@
 #include "preview/escp.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "pc/escp.h"
@@ -7,6 +8,9 @@
 namespace preview {
 
 namespace {
+
+constexpr std::size_t kLongestCode = 3;      // ESC W 1
+constexpr std::size_t kIncomplete = SIZE_MAX;  // a code the next piece of the stream finishes
 
 // The pitch without expanded: the column width the left margin is counted in.
 double ColumnCharactersPerInch(const Style& style) {
@@ -16,128 +20,188 @@ double ColumnCharactersPerInch(const Style& style) {
 
 bool Printable(std::uint8_t byte) { return (byte >= 0x20 && byte != pc::control::kDel); }
 
-class Interpreter {
- public:
-  explicit Interpreter(std::string_view bytes) : bytes_(bytes) {}
+std::uint8_t ByteAt(std::string_view bytes, std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); }
 
-  PageModel Run() {
-    while (at_ < bytes_.size()) Step();
-    if (lineHasCodes_) EndLine();
-    return std::move(model_);
+// Keeps every line of the stream, for Interpret.
+class WholeModel final : public LineSink {
+ public:
+  explicit WholeModel(PageModel& model) : model_(model) {}
+  void TakeLine(Line&& line) override {
+    model_.lineHasCodes.resize(static_cast<std::size_t>(line.number), false);
+    model_.lineHasCodes.push_back(line.hasCodes);
+    std::move(line.runs.begin(), line.runs.end(), std::back_inserter(model_.runs));
+    std::move(line.marks.begin(), line.marks.end(), std::back_inserter(model_.marks));
   }
 
  private:
-  std::uint8_t Byte(std::size_t i) const { return static_cast<std::uint8_t>(bytes_[i]); }
-
-  // One byte of the stream: a printable character, a line end, or the start of a code.
-  void Step() {
-    std::size_t start = at_;
-    std::uint8_t byte = Byte(at_++);
-    if (Printable(byte)) return Print(start);
-    runOpen_ = false;
-    if (byte == pc::control::kLf) return EndLine();
-    if (byte == pc::control::kCr) return CarriageReturn();
-    lineHasCodes_ = true;
-    if (byte == pc::control::kEsc) return Escape(start);
-    if (byte == pc::escp::kCompressed) {
-      style_.compressed = true;
-      return;
-    }
-    AddMark(start, 1);
-  }
-
-  void CarriageReturn() {
-    x_ = margin_;
-    lineStarted_ = false;
-  }
-
-  void EndLine() {
-    model_.lineHasCodes.push_back(lineHasCodes_);
-    lineHasCodes_ = false;
-    ++line_;
-    CarriageReturn();
-  }
-
-  // An Esc code: the byte after Esc says which, and some take a parameter byte.
-  void Escape(std::size_t start) {
-    if (at_ >= bytes_.size()) return AddMark(start, 1);
-    std::uint8_t command = Byte(at_++);
-    switch (command) {
-      case pc::escp::kReset: return Reset();
-      case pc::escp::kPica: style_.elite = false; return;
-      case pc::escp::kElite: style_.elite = true; return;
-      case pc::escp::kEmphasised: style_.emphasised = true; return;
-      case pc::escp::kItalic: style_.italic = true; return;
-      case pc::escp::kLeftMargin: return LeftMargin(start);
-      case pc::escp::kExpanded: return Switch(start, style_.expanded);
-      case pc::escp::kNlq: return Switch(start, style_.nlq);
-      case pc::escp::kUnderlined: return Switch(start, style_.underlined);
-      default: return AddMark(start, 2);
-    }
-  }
-
-  void Reset() {
-    style_ = {};
-    margin_ = 0;
-    if (!lineStarted_) x_ = margin_;
-  }
-
-  // The margin is a number of columns of the pitch in force; the carriage goes there at once
-  // when nothing has been printed on the line yet, else at the next return.
-  void LeftMargin(std::size_t start) {
-    if (at_ >= bytes_.size()) return AddMark(start, 2);
-    std::uint8_t columns = Byte(at_++);
-    margin_ = columns * kPointsPerInch / ColumnCharactersPerInch(style_);
-    if (!lineStarted_) x_ = margin_;
-  }
-
-  // ESC W, ESC x, ESC -: on with 1 or "1", off with 0 or "0".
-  void Switch(std::size_t start, bool& mode) {
-    if (at_ >= bytes_.size()) return AddMark(start, 2);
-    std::uint8_t n = Byte(at_++);
-    if (n == 1 || n == pc::escp::kOn) mode = true;
-    else if (n == 0 || n == pc::escp::kOff) mode = false;
-    else AddMark(start, 3);
-  }
-
-  // A printable byte, added to the run of text in the same style at the carriage.
-  void Print(std::size_t start) {
-    double advance = AdvancePoints(style_);
-    std::vector<GlyphRun>& runs = model_.runs;
-    if (!runOpen_) runs.push_back(GlyphRun{line_, x_, advance, style_, {}, start});
-    runs.back().text += bytes_[start];
-    x_ += advance;
-    lineStarted_ = true;
-    lineHasCodes_ = true;
-    runOpen_ = true;
-  }
-
-  // Bytes the printer would not take as text or a known code: marked where they came, joined
-  // with the mark just before when they follow it.
-  void AddMark(std::size_t start, std::size_t count) {
-    std::string_view bytes = bytes_.substr(start, count);
-    std::vector<Mark>& marks = model_.marks;
-    if (!marks.empty() && marks.back().line == line_ && marks.back().x == x_ &&
-        marks.back().offset + marks.back().bytes.size() == start) {
-      marks.back().bytes += bytes;
-      return;
-    }
-    marks.push_back(Mark{line_, x_, std::string(bytes), start});
-  }
-
-  std::string_view bytes_;
-  std::size_t at_ = 0;
-  PageModel model_;
-  Style style_;
-  double margin_ = 0;
-  double x_ = 0;
-  int line_ = 0;
-  bool lineStarted_ = false;
-  bool lineHasCodes_ = false;
-  bool runOpen_ = false;  // the next character joins the last run: nothing came between
+  PageModel& model_;
 };
 
 }  // namespace
+
+// A piece of the stream: a code the last piece began is finished first.
+void Interpreter::Feed(std::string_view bytes) {
+  std::size_t at = 0;
+  if (!pending_.empty()) {
+    std::size_t held = pending_.size();
+    std::size_t taken = std::min(bytes.size(), kLongestCode - held);
+    pending_.append(bytes.substr(0, taken));
+    std::size_t used = Step(pending_, 0, false);
+    if (used == kIncomplete) {
+      if (taken == bytes.size()) return;
+      used = Step(pending_, 0, true);  // cannot happen: no code is longer
+    }
+    offset_ += used;
+    at = used - held;
+    pending_.clear();
+  }
+  offset_ -= at;  // offset_ is that of bytes[0] while the piece is read
+  while (at < bytes.size()) {
+    std::size_t next = Step(bytes, at, false);
+    if (next == kIncomplete) {
+      pending_.assign(bytes.substr(at));
+      offset_ += at;
+      return;
+    }
+    at = next;
+  }
+  offset_ += bytes.size();
+}
+
+void Interpreter::Finish() {
+  if (!pending_.empty()) {
+    std::string held;
+    held.swap(pending_);
+    for (std::size_t at = 0; at < held.size();) at = Step(held, at, true);
+    offset_ += held.size();
+  }
+  if (line_.hasCodes || !line_.runs.empty() || !line_.marks.empty()) EndLine();
+}
+
+// One byte, or one code of the printer; the place after it, or kIncomplete.
+std::size_t Interpreter::Step(std::string_view bytes, std::size_t at, bool last) {
+  std::uint8_t byte = ByteAt(bytes, at);
+  if (Printable(byte)) {
+    Print(bytes[at], offset_ + at);
+    return at + 1;
+  }
+  runOpen_ = false;
+  if (byte == pc::control::kLf) {
+    EndLine();
+    return at + 1;
+  }
+  if (byte == pc::control::kCr) {
+    CarriageReturn();
+    return at + 1;
+  }
+  line_.hasCodes = true;
+  if (byte == pc::control::kEsc) return Escape(bytes, at, last);
+  if (byte == pc::escp::kCompressed) style_.compressed = true;
+  else AddMark(bytes.substr(at, 1), offset_ + at);
+  return at + 1;
+}
+
+void Interpreter::CarriageReturn() {
+  x_ = margin_;
+  lineStarted_ = false;
+}
+
+void Interpreter::EndLine() {
+  int number = line_.number;
+  sink_.TakeLine(std::move(line_));
+  line_ = Line{};
+  line_.number = number + 1;
+  CarriageReturn();
+}
+
+// An Esc code: the byte after Esc says which, and some take a parameter byte.
+std::size_t Interpreter::Escape(std::string_view bytes, std::size_t at, bool last) {
+  if (at + 1 >= bytes.size()) {
+    if (!last) return kIncomplete;
+    AddMark(bytes.substr(at, 1), offset_ + at);
+    return at + 1;
+  }
+  switch (ByteAt(bytes, at + 1)) {
+    case pc::escp::kReset: Reset(); break;
+    case pc::escp::kPica: style_.elite = false; break;
+    case pc::escp::kElite: style_.elite = true; break;
+    case pc::escp::kEmphasised: style_.emphasised = true; break;
+    case pc::escp::kItalic: style_.italic = true; break;
+    case pc::escp::kLeftMargin: return LeftMargin(bytes, at, last);
+    case pc::escp::kExpanded: return Switch(bytes, at, last, style_.expanded);
+    case pc::escp::kNlq: return Switch(bytes, at, last, style_.nlq);
+    case pc::escp::kUnderlined: return Switch(bytes, at, last, style_.underlined);
+    default: AddMark(bytes.substr(at, 2), offset_ + at); break;
+  }
+  return at + 2;
+}
+
+void Interpreter::Reset() {
+  style_ = {};
+  margin_ = 0;
+  if (!lineStarted_) x_ = margin_;
+}
+
+// The margin is a number of columns of the pitch in force; the carriage goes there at once
+// when nothing has been printed on the line yet, else at the next return.
+std::size_t Interpreter::LeftMargin(std::string_view bytes, std::size_t at, bool last) {
+  if (at + 2 >= bytes.size()) {
+    if (!last) return kIncomplete;
+    AddMark(bytes.substr(at, 2), offset_ + at);
+    return at + 2;
+  }
+  margin_ = ByteAt(bytes, at + 2) * kPointsPerInch / ColumnCharactersPerInch(style_);
+  if (!lineStarted_) x_ = margin_;
+  return at + 3;
+}
+
+// ESC W, ESC x, ESC -: on with 1 or "1", off with 0 or "0".
+std::size_t Interpreter::Switch(std::string_view bytes, std::size_t at, bool last, bool& mode) {
+  if (at + 2 >= bytes.size()) {
+    if (!last) return kIncomplete;
+    AddMark(bytes.substr(at, 2), offset_ + at);
+    return at + 2;
+  }
+  std::uint8_t n = ByteAt(bytes, at + 2);
+  if (n == 1 || n == pc::escp::kOn) mode = true;
+  else if (n == 0 || n == pc::escp::kOff) mode = false;
+  else AddMark(bytes.substr(at, 3), offset_ + at);
+  return at + 3;
+}
+
+// A printable byte, added to the run of text in the same style at the carriage.
+void Interpreter::Print(char byte, std::size_t offset) {
+  double advance = AdvancePoints(style_);
+  if (x_ < kCarriagePoints) {
+    std::vector<GlyphRun>& runs = line_.runs;
+    if (!runOpen_) runs.push_back(GlyphRun{line_.number, x_, advance, style_, {}, offset});
+    runs.back().text += byte;
+    runOpen_ = true;
+  }
+  x_ += advance;
+  line_.end = std::max(line_.end, x_);
+  lineStarted_ = true;
+  line_.hasCodes = true;
+}
+
+// Bytes the printer would not take as text or a known code: marked where they came, joined
+// with the mark just before when they follow it (past the carriage, all in one).
+void Interpreter::AddMark(std::string_view bytes, std::size_t offset) {
+  runOpen_ = false;
+  std::vector<Mark>& marks = line_.marks;
+  if (!marks.empty()) {
+    Mark& last = marks.back();
+    bool beside = last.x == x_ && last.offset + last.length == offset;
+    bool pastTheCarriage = last.x >= kCarriagePoints && x_ >= kCarriagePoints;
+    if (beside || pastTheCarriage) {
+      std::size_t room = kMarkBytesKept - std::min(kMarkBytesKept, last.bytes.size());
+      last.bytes += bytes.substr(0, room);
+      last.length = offset + bytes.size() - last.offset;
+      return;
+    }
+  }
+  marks.push_back(Mark{line_.number, x_, std::string(bytes.substr(0, kMarkBytesKept)), offset, bytes.size()});
+}
 
 double CharactersPerInch(const Style& style) {
   double cpi = ColumnCharactersPerInch(style);
@@ -148,7 +212,14 @@ double CharactersPerInch(const Style& style) {
 
 double AdvancePoints(const Style& style) { return kPointsPerInch / CharactersPerInch(style); }
 
-PageModel Interpret(std::string_view bytes) { return Interpreter(bytes).Run(); }
+PageModel Interpret(std::string_view bytes) {
+  PageModel model;
+  WholeModel whole(model);
+  Interpreter printer(whole);
+  printer.Feed(bytes);
+  printer.Finish();
+  return model;
+}
 
 std::string HexBytes(std::string_view bytes) {
   std::string text;
@@ -159,6 +230,11 @@ std::string HexBytes(std::string_view bytes) {
     text += hex;
   }
   return text;
+}
+
+std::string HexBytes(const Mark& mark) {
+  if (mark.length <= mark.bytes.size()) return HexBytes(mark.bytes);
+  return HexBytes(mark.bytes) + " ... (" + std::to_string(mark.length) + " bytes)";
 }
 
 }  // namespace preview

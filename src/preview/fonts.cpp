@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "pc/codepage.h"
+
 namespace preview {
 
 namespace {
@@ -48,6 +50,29 @@ double MeasureUnitAdvance(cairo_font_face_t* face) {
   return extents.x_advance / 1000;
 }
 
+// The glyph of each byte of the PC character set in a face, as cairo maps its text.
+std::array<unsigned long, 256> GlyphsOf(cairo_font_face_t* face) {
+  std::array<unsigned long, 256> glyphs{};
+  cairo_matrix_t identity;
+  cairo_matrix_init_identity(&identity);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_scaled_font_t* font = cairo_scaled_font_create(face, &identity, &identity, options);
+  cairo_font_options_destroy(options);
+  for (int byte = 0x20; byte < 256; ++byte) {
+    std::string text = pc::GlyphUtf8(static_cast<std::uint8_t>(byte));
+    cairo_glyph_t* found = nullptr;
+    int count = 0;
+    if (cairo_scaled_font_text_to_glyphs(font, 0, 0, text.c_str(), static_cast<int>(text.size()), &found, &count,
+                                         nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
+        count > 0) {
+      glyphs[static_cast<std::size_t>(byte)] = found[0].index;
+    }
+    cairo_glyph_free(found);
+  }
+  cairo_scaled_font_destroy(font);
+  return glyphs;
+}
+
 }  // namespace
 
 PrinterFonts::~PrinterFonts() {
@@ -73,7 +98,12 @@ bool PrinterFonts::Load(std::string& error) {
     }
   }
   unitAdvance_ = MeasureUnitAdvance(faces_[0]);
+  for (std::size_t i = 0; i < faces_.size(); ++i) glyphs_[i] = GlyphsOf(faces_[i]);
   return true;
+}
+
+unsigned long PrinterFonts::Glyph(bool bold, bool oblique, std::uint8_t byte) const {
+  return glyphs_[static_cast<std::size_t>(FaceIndex(bold, oblique))][byte];
 }
 
 cairo_font_face_t* PrinterFonts::Face(bool bold, bool oblique) const {

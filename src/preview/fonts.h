@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace preview {
@@ -22,9 +23,12 @@ class PrinterFonts {
   cairo_font_face_t* Labels() const { return Face(false, false); }
   // The advance of one character at a font size of 1: every glyph of the face has it.
   double UnitAdvance() const { return unitAdvance_; }
+  // The face's glyph for a byte of the PC character set, so that a run is drawn in one call.
+  unsigned long Glyph(bool bold, bool oblique, std::uint8_t byte) const;
 
  private:
   std::array<cairo_font_face_t*, 4> faces_{};
+  std::array<std::array<unsigned long, 256>, 4> glyphs_{};
   double unitAdvance_ = 0.6;
 };
 

@@ -9,6 +9,7 @@
 #include <cairo.h>
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
+#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +40,12 @@ void* Cairo() {
 
 void* Fontconfig() {
   static void* handle = Open("libfontconfig.so.1");
+  return handle;
+}
+
+// The name of libpng 1.6, which the headers the program is built with are of.
+void* Png() {
+  static void* handle = Open("libpng16.so.16");
   return handle;
 }
 
@@ -91,6 +98,7 @@ STIKR_ON_DEMAND(Cairo, int, cairo_image_surface_get_stride, (cairo_surface_t* su
 STIKR_ON_DEMAND(Cairo, int, cairo_image_surface_get_width, (cairo_surface_t* surface), (surface))
 STIKR_ON_DEMAND(Cairo, void, cairo_matrix_init, (cairo_matrix_t* matrix, double xx, double yx, double xy, double yy, double x0, double y0), (matrix, xx, yx, xy, yy, x0, y0))
 STIKR_ON_DEMAND(Cairo, void, cairo_move_to, (cairo_t* cr, double x, double y), (cr, x, y))
+STIKR_ON_DEMAND(Cairo, void, cairo_new_sub_path, (cairo_t* cr), (cr))
 STIKR_ON_DEMAND(Cairo, void, cairo_new_path, (cairo_t* cr), (cr))
 STIKR_ON_DEMAND(Cairo, void, cairo_paint, (cairo_t* cr), (cr))
 STIKR_ON_DEMAND(Cairo, cairo_surface_t*, cairo_pdf_surface_create_for_stream, (cairo_write_func_t write_func, void* closure, double width_in_points, double height_in_points), (write_func, closure, width_in_points, height_in_points))
@@ -117,3 +125,24 @@ STIKR_ON_DEMAND(Cairo, void, cairo_surface_flush, (cairo_surface_t* surface), (s
 STIKR_ON_DEMAND(Cairo, cairo_status_t, cairo_surface_status, (cairo_surface_t* surface), (surface))
 STIKR_ON_DEMAND(Cairo, cairo_status_t, cairo_surface_write_to_png_stream, (cairo_surface_t* surface, cairo_write_func_t write_func, void* closure), (surface, write_func, closure))
 STIKR_ON_DEMAND(Cairo, void, cairo_text_extents, (cairo_t* cr, const char* utf8, cairo_text_extents_t* extents), (cr, utf8, extents))
+STIKR_ON_DEMAND(Cairo, void, cairo_glyph_free, (cairo_glyph_t* glyphs), (glyphs))
+STIKR_ON_DEMAND(Cairo, void, cairo_matrix_init_identity, (cairo_matrix_t* matrix), (matrix))
+STIKR_ON_DEMAND(Cairo, void, cairo_pdf_surface_set_metadata, (cairo_surface_t* surface, cairo_pdf_metadata_t metadata, const char* utf8), (surface, metadata, utf8))
+STIKR_ON_DEMAND(Cairo, cairo_scaled_font_t*, cairo_scaled_font_create, (cairo_font_face_t* font_face, const cairo_matrix_t* font_matrix, const cairo_matrix_t* ctm, const cairo_font_options_t* options), (font_face, font_matrix, ctm, options))
+STIKR_ON_DEMAND(Cairo, void, cairo_scaled_font_destroy, (cairo_scaled_font_t* scaled_font), (scaled_font))
+STIKR_ON_DEMAND(Cairo, cairo_status_t, cairo_scaled_font_text_to_glyphs, (cairo_scaled_font_t* scaled_font, double x, double y, const char* utf8, int utf8_len, cairo_glyph_t** glyphs, int* num_glyphs, cairo_text_cluster_t** clusters, int* num_clusters, cairo_text_cluster_flags_t* cluster_flags), (scaled_font, x, y, utf8, utf8_len, glyphs, num_glyphs, clusters, num_clusters, cluster_flags))
+STIKR_ON_DEMAND(Cairo, void, cairo_show_glyphs, (cairo_t* cr, const cairo_glyph_t* glyphs, int num_glyphs), (cr, glyphs, num_glyphs))
+STIKR_ON_DEMAND(Png, png_structp, png_create_write_struct, (png_const_charp user_png_ver, png_voidp error_ptr, png_error_ptr error_fn, png_error_ptr warn_fn), (user_png_ver, error_ptr, error_fn, warn_fn))
+STIKR_ON_DEMAND(Png, png_infop, png_create_info_struct, (png_const_structrp png_ptr), (png_ptr))
+STIKR_ON_DEMAND(Png, void, png_destroy_write_struct, (png_structpp png_ptr_ptr, png_infopp info_ptr_ptr), (png_ptr_ptr, info_ptr_ptr))
+STIKR_ON_DEMAND(Png, png_voidp, png_get_io_ptr, (png_const_structrp png_ptr), (png_ptr))
+STIKR_ON_DEMAND(Png, jmp_buf*, png_set_longjmp_fn, (png_structrp png_ptr, png_longjmp_ptr longjmp_fn, size_t jmp_buf_size), (png_ptr, longjmp_fn, jmp_buf_size))
+STIKR_ON_DEMAND(Png, void, png_set_write_fn, (png_structrp png_ptr, png_voidp io_ptr, png_rw_ptr write_data_fn, png_flush_ptr output_flush_fn), (png_ptr, io_ptr, write_data_fn, output_flush_fn))
+STIKR_ON_DEMAND(Png, void, png_set_IHDR, (png_const_structrp png_ptr, png_inforp info_ptr, png_uint_32 width, png_uint_32 height, int bit_depth, int color_type, int interlace_method, int compression_method, int filter_method), (png_ptr, info_ptr, width, height, bit_depth, color_type, interlace_method, compression_method, filter_method))
+STIKR_ON_DEMAND(Png, void, png_set_compression_level, (png_structrp png_ptr, int level), (png_ptr, level))
+STIKR_ON_DEMAND(Png, void, png_set_filter, (png_structrp png_ptr, int method, int filters), (png_ptr, method, filters))
+STIKR_ON_DEMAND(Png, void, png_write_info, (png_structrp png_ptr, png_const_inforp info_ptr), (png_ptr, info_ptr))
+STIKR_ON_DEMAND(Png, void, png_set_bgr, (png_structrp png_ptr), (png_ptr))
+STIKR_ON_DEMAND(Png, void, png_set_filler, (png_structrp png_ptr, png_uint_32 filler, int flags), (png_ptr, filler, flags))
+STIKR_ON_DEMAND(Png, void, png_write_row, (png_structrp png_ptr, png_const_bytep row), (png_ptr, row))
+STIKR_ON_DEMAND(Png, void, png_write_end, (png_structrp png_ptr, png_inforp info_ptr), (png_ptr, info_ptr))

@@ -4,23 +4,21 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "pc/exitcodes.h"
 #include "preview/drawing.h"
 #include "preview/escp.h"
+#include "preview/pages.h"
 #include "preview/stock.h"
 
 namespace preview {
-
-// The most lines from one label to the next: the tallest label and the most lines skipped.
-constexpr int kMostLinesPerLabel = 15 + 99;
 
 struct DrawingRequest {
   std::string input;   // the label file or captured stream
   std::string output;  // empty: beside the input, as a PDF
   double widthInches = kDefaultWidthInches;
   int pitch = 0;       // a captured stream: lines per label, 0 = found from the stream
+  int page = 0;        // > 0: that page of the drawing alone
 };
 
 // A width as given: inches as a plain decimal ("3", "3.5", ".5"), above 0 and at most 15;
@@ -30,14 +28,43 @@ bool ParseWidth(const std::string& text, double& inches);
 // The input's name with its extension (if any) replaced by ".pdf".
 std::string BesideAsPdf(const std::string& input);
 
-// Reports the unknown codes and the lines past the edge on stderr, writes the drawing and
-// says on stdout where it went. The exit code: 0, pc::exitcode::kRefused (the drawing
-// would overwrite the input) or pc::exitcode::kDiskWriteError.
-int DrawAndReport(const PageModel& model, const std::vector<LabelOutline>& labels,
-                  const DrawingRequest& request);
+// The findings named on stderr as they are found.
+class ReportedFindings final : public Findings {
+ public:
+  void UnknownCode(const Mark& mark, LabelLine where) override;
+  void PastTheEdge(LabelLine where, double end) override;
+  void LongCopy(const LabelOutline& label) override;
+  double width = 0;
+};
+
+// One drawing of a run: its file chosen and opened by Start, its pages made from the lines
+// and labels given to Pages(), finished and named on stdout by Finish.
+class RunDrawing {
+ public:
+  explicit RunDrawing(const DrawingRequest& request);
+  // 0, or the exit code once the reason is on stderr: pc::exitcode::kRefused when the
+  // drawing would replace the input or a file it did not draw, kDiskWriteError when its
+  // file cannot be written.
+  int Start();
+  const std::string& Output() const { return output_; }
+  PageAssembler& Pages() { return pages_; }
+  // The end of a stream of `lines` lines: the exit code, 0 once "Drew ..." is on stdout
+  // (kRefused: the page asked for is not in the drawing).
+  int Finish(int lines);
+
+ private:
+  DrawingRequest request_;
+  std::string output_;
+  ReportedFindings findings_;
+  DrawingFile file_;
+  PageAssembler pages_;
+};
 
 // Draws the byte stream in request.input, its labels found from its blank lines (or at
 // request.pitch). The exit code.
 int RenderCapturedRun(const DrawingRequest& request);
+
+// "stikr: the drawing would overwrite NAME: ..." on stderr; the exit code.
+int RefuseToOverwrite(const std::string& input);
 
 }  // namespace preview

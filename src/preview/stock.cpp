@@ -9,34 +9,8 @@ namespace {
 
 constexpr double kTolerance = 1e-6;
 
-// Where a label may begin: the first line, and a printed line after a blank one.
-struct Boundaries {
-  std::vector<bool> any;     // per line
-  std::vector<int> strong;   // after two or more blank lines: filler, not a "-" line
-};
-
-// Where a label may begin: after any blank line, and for certain after two or more.
-Boundaries FindBoundaries(const PageModel& model) {
-  const std::vector<bool>& codes = model.lineHasCodes;
-  Boundaries b;
-  b.any.assign(codes.size(), false);
-  int blanks = 0;
-  for (std::size_t i = 0; i < codes.size(); ++i) {
-    if (!codes[i]) {
-      ++blanks;
-      continue;
-    }
-    if (i == 0 || blanks > 0) b.any[i] = true;
-    if (i == 0 || blanks >= 2) b.strong.push_back(static_cast<int>(i));
-    blanks = 0;
-  }
-  if (!codes.empty()) b.any[0] = true;
-  if (b.strong.empty() || b.strong.front() != 0) b.strong.insert(b.strong.begin(), 0);
-  return b;
-}
-
 // The most common distance between strong boundaries, the longer one on a tie.
-int CommonPitch(const std::vector<int>& strong) {
+int CommonPitchOf(const std::vector<int>& strong) {
   std::map<int, int> counts;
   for (std::size_t i = 1; i < strong.size(); ++i) ++counts[strong[i] - strong[i - 1]];
   int best = 0, bestCount = 0;
@@ -46,48 +20,74 @@ int CommonPitch(const std::vector<int>& strong) {
   return best;
 }
 
-// Without filler of two lines or more: the shortest pitch that divides the stream and
-// meets a boundary at every step.
-int GridPitch(const std::vector<bool>& any) {
-  int total = static_cast<int>(any.size());
-  for (int p = 1; p < total; ++p) {
-    if (total % p != 0) continue;
-    bool fits = true;
-    for (int line = p; line < total && fits; line += p) fits = any[line];
-    if (fits) return p;
-  }
-  return total;
-}
-
-// The line where the label after the one at `start` begins: one pitch on when a label may
-// begin there, else the next certain beginning, else the next possible one.
-int NextStart(const Boundaries& b, int start, int pitch) {
-  int total = static_cast<int>(b.any.size());
-  if (start + pitch >= total) return total;
-  if (b.any[start + pitch]) return start + pitch;
-  auto strong = std::upper_bound(b.strong.begin(), b.strong.end(), start);
-  if (strong != b.strong.end()) return *strong;
-  for (int line = start + 1; line < total; ++line) {
-    if (b.any[line]) return line;
-  }
-  return total;
-}
-
 }  // namespace
 
-std::vector<LabelOutline> InferLabels(const PageModel& model, int pitch) {
-  std::vector<LabelOutline> labels;
-  int total = model.LineCount();
-  if (total == 0) return labels;
-  Boundaries b = FindBoundaries(model);
-  bool given = pitch > 0;
-  if (!given) pitch = b.strong.size() >= 2 ? CommonPitch(b.strong) : GridPitch(b.any);
-  for (int start = 0; start < total;) {
-    int next = given ? std::min(start + pitch, total) : NextStart(b, start, pitch);
-    int lines = next - start;
-    labels.push_back(LabelOutline{static_cast<int>(labels.size()) + 1, start, lines, lines});
-    start = next;
+void BoundaryFinder::Add(bool hasCodes) {
+  int line = lines_++;
+  if (!hasCodes) {
+    ++blanks_;
+    return;
   }
+  if (line == 0 || blanks_ > 0) any_.push_back(line);
+  if (line == 0 || blanks_ >= 2) strong_.push_back(line);
+  blanks_ = 0;
+}
+
+bool BoundaryFinder::Any(int line) const {
+  return line == 0 ? lines_ > 0 : std::binary_search(any_.begin(), any_.end(), line);
+}
+
+int BoundaryFinder::CommonPitch() const {
+  if (strong_.empty() || strong_.front() != 0) {
+    std::vector<int> strong{0};
+    strong.insert(strong.end(), strong_.begin(), strong_.end());
+    return CommonPitchOf(strong);
+  }
+  return CommonPitchOf(strong_);
+}
+
+// Without filler of two lines or more: the shortest pitch that divides the stream and
+// meets a boundary at every step.
+int BoundaryFinder::GridPitch() const {
+  for (int p = 1; p < lines_; ++p) {
+    if (lines_ % p != 0) continue;
+    bool fits = true;
+    for (int line = p; line < lines_ && fits; line += p) fits = Any(line);
+    if (fits) return p;
+  }
+  return lines_;
+}
+
+int BoundaryFinder::Pitch(int given) const {
+  if (given > 0) return given;
+  std::size_t strong = strong_.size() + (strong_.empty() || strong_.front() != 0 ? 1 : 0);
+  return strong >= 2 ? CommonPitch() : GridPitch();
+}
+
+int BoundaryFinder::NextStart(int start, int pitch, bool given) const {
+  int next = start + pitch;
+  if (given || next >= lines_ || Any(next)) return std::min(next, lines_);
+  auto strong = std::upper_bound(strong_.begin(), strong_.end(), start);
+  if (strong != strong_.end()) return *strong;
+  auto any = std::upper_bound(any_.begin(), any_.end(), start);
+  return any != any_.end() ? *any : lines_;
+}
+
+bool LabelCursor::Next(LabelOutline& label) {
+  if (start_ >= b_.Lines()) return false;
+  int next = std::min(b_.NextStart(start_, pitch_, given_), start_ + kMostLinesPerLabel);
+  int lines = next - start_;
+  label = LabelOutline{++number_, start_, lines, lines};
+  start_ = next;
+  return true;
+}
+
+std::vector<LabelOutline> InferLabels(const PageModel& model, int pitch) {
+  BoundaryFinder boundaries;
+  for (bool hasCodes : model.lineHasCodes) boundaries.Add(hasCodes);
+  LabelCursor cursor(boundaries, pitch);
+  std::vector<LabelOutline> labels;
+  for (LabelOutline label; cursor.Next(label);) labels.push_back(label);
   return labels;
 }
 
@@ -113,11 +113,13 @@ LabelLine Locate(const std::vector<LabelOutline>& labels, int streamLine) {
   return {label.number, streamLine - label.firstLine + 1};
 }
 
+bool RunsPast(double end, double width) { return end > width + kTolerance; }
+
 std::vector<Overflow> FindOverflows(const PageModel& model, const std::vector<LabelOutline>& labels,
                                     double width) {
   std::vector<Overflow> found;
   for (const GlyphRun& run : model.runs) {
-    if (run.End() <= width + kTolerance) continue;
+    if (!RunsPast(run.End(), width)) continue;
     if (!found.empty() && found.back().streamLine == run.line) {
       found.back().end = std::max(found.back().end, run.End());
       continue;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,88 @@ TEST(PrinterText, AMarkStandsWhereItCameAndTakesNoRoom) {
   ASSERT_EQ(model.runs.size(), 2u);
   EXPECT_DOUBLE_EQ(model.runs[1].x, 28.8);
   EXPECT_EQ(preview::HexBytes("\x1B!0"), "1B 21 30");
+}
+
+// Every field of a model, one line per run, mark and line.
+std::string Describe(const PageModel& model) {
+  std::ostringstream out;
+  for (const GlyphRun& r : model.runs) {
+    const Style& s = r.style;
+    out << "run " << r.line << " " << r.x << " " << r.advance << " " << s.elite << s.compressed << s.expanded
+        << s.emphasised << s.italic << s.underlined << s.nlq << " '" << r.text << "' " << r.offset << "\n";
+  }
+  for (const preview::Mark& m : model.marks) {
+    out << "mark " << m.line << " " << m.x << " " << preview::HexBytes(m) << " " << m.offset << "\n";
+  }
+  for (bool codes : model.lineHasCodes) out << "line " << codes << "\n";
+  return out.str();
+}
+
+// Lines as the interpreter hands them on, the stream fed in the pieces given.
+PageModel InPieces(const std::string& stream, const std::vector<std::size_t>& cuts) {
+  struct Keep final : preview::LineSink {
+    PageModel model;
+    void TakeLine(preview::Line&& line) override {
+      EXPECT_EQ(line.number, model.LineCount());
+      model.lineHasCodes.push_back(line.hasCodes);
+      model.runs.insert(model.runs.end(), line.runs.begin(), line.runs.end());
+      model.marks.insert(model.marks.end(), line.marks.begin(), line.marks.end());
+    }
+  } keep;
+  preview::Interpreter printer(keep);
+  std::size_t at = 0;
+  for (std::size_t cut : cuts) {
+    printer.Feed(std::string_view(stream).substr(at, cut - at));
+    at = cut;
+  }
+  printer.Feed(std::string_view(stream).substr(at));
+  printer.Finish();
+  return keep.model;
+}
+
+// A stream arrives in blocks of any size: each code cut anywhere is read as a whole one,
+// down to one byte at a time, and a code the stream's end cuts short is a mark.
+TEST(PrinterStream, PiecesOfAnySizeReadAsTheWhole) {
+  for (const std::string& tail : {std::string(""), kEsc, kEsc + "l", kEsc + "W", std::string("x")}) {
+    std::string stream = kReset + Margin(5) + kEsc + "MAb" + kEsc + "W1cd" + kEsc + "W0\x0F" + kEsc + "x1e" + kEsc +
+                         "-1f" + kEsc + "-0" + kEsc + "!0\tg\r\n\n\r" + kEsc + "E" + kEsc + "4h" + Margin(10) +
+                         "i\x01\x02" + kEsc + "W9\r\n" + tail;
+    std::string whole = Describe(Interpret(stream));
+    for (std::size_t cut = 0; cut <= stream.size(); ++cut) {
+      EXPECT_EQ(Describe(InPieces(stream, {cut})), whole) << "cut at " << cut;
+    }
+    std::vector<std::size_t> everyByte;
+    for (std::size_t i = 1; i < stream.size(); ++i) everyByte.push_back(i);
+    EXPECT_EQ(Describe(InPieces(stream, everyByte)), whole) << "byte by byte";
+  }
+}
+
+// A stream with no line feeds takes no more than a line of paper: neighbouring unknown bytes
+// are one mark that counts them, characters past the carriage count in the line's end only.
+TEST(PrinterStream, ALineWithoutEndHoldsALineOfPaper) {
+  PageModel zeros = Interpret(std::string(100000, '\0') + "A\r\n");
+  ASSERT_EQ(zeros.marks.size(), 1u);
+  EXPECT_EQ(zeros.marks[0].length, 100000u);
+  EXPECT_EQ(zeros.marks[0].bytes.size(), preview::kMarkBytesKept);
+  EXPECT_EQ(preview::HexBytes(zeros.marks[0]), "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 ... (100000 bytes)");
+
+  std::string wide;
+  for (int i = 0; i < 100000; ++i) wide += "A\x01";
+  struct Last final : preview::LineSink {
+    preview::Line line;
+    void TakeLine(preview::Line&& l) override { line = std::move(l); }
+  } last;
+  preview::Interpreter printer(last);
+  printer.Feed(wide);
+  printer.Finish();
+  std::size_t kept = 0;
+  for (const GlyphRun& run : last.line.runs) kept += run.text.size();
+  EXPECT_EQ(kept, static_cast<std::size_t>(preview::kCarriagePoints / 7.2));
+  EXPECT_NEAR(last.line.end, 100000 * 7.2, 1e-3);
+  // A mark after each character on the carriage, the last of them at its end and one for
+  // all past it.
+  EXPECT_EQ(last.line.marks.size(), kept) << "the marks past the carriage are one";
+  EXPECT_EQ(last.line.marks.back().length, 2 * (100000 - kept) + 1);
 }
 
 }  // namespace

@@ -154,8 +154,8 @@ TEST(Preview, TheLabelFilesErrorsEndItAsTheyEndPrint) {
 }
 
 // A drawing that cannot be finished leaves the drawing made before as it was: killed halfway
-// by the file size limit, or, with that signal ignored, stopped by the failed write, which
-// also takes its half file away.
+// by the file size limit, or, with that signal ignored, stopped by the failed write; and
+// neither leaves a half file behind.
 TEST(Preview, ADrawingCutShortLeavesTheEarlierOneWhole) {
   stikrtest::TempDir dir("p");
   previewtest::WriteAll(dir / "four.lbl", kFour);
@@ -173,26 +173,20 @@ TEST(Preview, ADrawingCutShortLeavesTheEarlierOneWhole) {
     std::vector<std::string> halves;
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
       std::string name = entry.path().filename();
-      if (name.rfind("four.png.", 0) == 0) halves.push_back(name);
+      if (name != "four.lbl" && name != "four.png" && name.find(".txt") == std::string::npos) halves.push_back(name);
     }
-    EXPECT_LE(halves.size(), 1u) << "at most the one of the killed run";
-    for (const std::string& half : halves) std::filesystem::remove(dir / half);
+    EXPECT_TRUE(halves.empty()) << "not even the one of the killed run";
   }
 }
 
-// 240 labels an inch apart and the paper around them: more than one PNG holds; a PDF page
-// holds 11 of them.
-TEST(Preview, ALongRunTakesPdfPagesOfWholeLabelsAndIsTooLongForOnePng) {
+// 240 labels an inch apart and the paper around them: a PDF page holds 11 of them, and so
+// does each PNG of one page, NAME-1.png to NAME-22.png; --page chooses one.
+TEST(Preview, ALongRunTakesPagesOfWholeLabelsAPngEach) {
   stikrtest::TempDir dir("p");
   std::string file;
   for (int n = 1; n <= 240; ++n) file += "L" + std::to_string(n) + "\r\n\r\n";
   previewtest::WriteAll(dir / "many.lbl", file);
-  Ran ran = RunStikr({"--preview", "--output", "many.png", "many.lbl"}, dir.Path());
-  EXPECT_EQ(ran.exitCode, 101);
-  EXPECT_EQ(ran.err, "stikr: the drawing is 241 inches long, more than one PNG image holds (227 inches): "
-                     "write a PDF instead\n");
-  EXPECT_FALSE(std::filesystem::exists(dir / "many.png"));
-  ran = RunStikr({"--preview", "many.lbl"}, dir.Path());
+  Ran ran = RunStikr({"--preview", "many.lbl"}, dir.Path());
   ASSERT_EQ(ran.exitCode, 0) << ran.err;
   previewtest::PdfText pdf = previewtest::ReadPdfWords(dir / "many.pdf");
   EXPECT_EQ(pdf.pageWidths.size(), 22u);
@@ -201,6 +195,41 @@ TEST(Preview, ALongRunTakesPdfPagesOfWholeLabelsAndIsTooLongForOnePng) {
     ASSERT_NE(w, nullptr) << n;
     EXPECT_EQ(w->page, (n - 1) / 11 + 1) << n;
   }
+
+  ran = RunStikr({"--preview", "--output", "many.png", "many.lbl"}, dir.Path());
+  ASSERT_EQ(ran.exitCode, 0) << ran.err;
+  EXPECT_EQ(ran.out, "Drew 240 label(s) in many-1.png to many-22.png\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "many.png"));
+  int labelHeight = static_cast<int>(6 * preview::kLinePoints * preview::kPngPixelsPerPoint);
+  int gutters = static_cast<int>(2 * preview::kGutterPoints * preview::kPngPixelsPerPoint);
+  for (int page = 1; page <= 22; ++page) {
+    Png png = previewtest::ReadPng(dir / ("many-" + std::to_string(page) + ".png"));
+    EXPECT_EQ(png.height, (page < 22 ? 11 : 9) * labelHeight + gutters) << page;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "many-23.png"));
+
+  struct Case {
+    std::string page, out, err;
+    int exitCode;
+  };
+  for (const Case& c : {Case{"23", "", "stikr: the drawing has 22 page(s); there is no page 23\n", 1},
+                        Case{"0", "", "stikr: --page needs a page number from 1 to 999999999, not '0'\n", 1},
+                        Case{"3", "Drew 11 label(s) in one.png\n", "", 0}}) {
+    std::filesystem::remove(dir / "one.png");
+    ran = RunStikr({"--preview", "--page", c.page, "--output", "one.png", "many.lbl"}, dir.Path());
+    EXPECT_EQ(ran.exitCode, c.exitCode) << c.page;
+    EXPECT_EQ(ran.out, c.out) << c.page;
+    EXPECT_EQ(ran.err, c.err) << c.page;
+    EXPECT_EQ(std::filesystem::exists(dir / "one.png"), c.exitCode == 0) << c.page;
+  }
+  Png third = previewtest::ReadPng(dir / "one.png"), alone = previewtest::ReadPng(dir / "many-3.png");
+  EXPECT_TRUE(third.pixels == alone.pixels) << "page 3 alone is page 3 of the whole";
+  ran = RunStikr({"--preview", "--page", "22", "--output", "last.pdf", "many.lbl"}, dir.Path());
+  ASSERT_EQ(ran.exitCode, 0) << ran.err;
+  pdf = previewtest::ReadPdfWords(dir / "last.pdf");
+  EXPECT_EQ(pdf.pageWidths.size(), 1u);
+  EXPECT_NE(pdf.Find("L240"), nullptr);
+  EXPECT_EQ(pdf.Find("L230"), nullptr);
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // marked on the drawing and named on stderr, the output beside the input, bad requests.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "preview/drawing.h"
@@ -149,6 +152,43 @@ TEST(Render, OutputBesideTheInputWithItsExtensionChanged) {
   EXPECT_EQ(previewtest::ReadAll(dir / "cap.PNG").substr(1, 3), "PNG") << "a PNG by its name, in any case";
   ran = RunStikr({"--render", dir / "cap.PRN"}, dir.Path());
   EXPECT_EQ(previewtest::ReadAll(dir / "cap.pdf").substr(0, 5), "%PDF-");
+}
+
+// The page sizes of a PDF, in points, as pdfinfo gives them.
+std::vector<std::pair<double, double>> PageSizes(const std::string& pdf, const std::string& dir) {
+  Ran ran = previewtest::RunProcess({"pdfinfo", "-f", "1", "-l", "100000", pdf}, dir);
+  EXPECT_EQ(ran.exitCode, 0) << ran.err;
+  std::vector<std::pair<double, double>> sizes;
+  std::istringstream lines(ran.out);
+  for (std::string line; std::getline(lines, line);) {
+    double w = 0, h = 0;
+    int page = 0;
+    if (std::sscanf(line.c_str(), "Page %d size: %lf x %lf", &page, &w, &h) == 3) sizes.emplace_back(w, h);
+  }
+  return sizes;
+}
+
+// A stream with no blank lines between its printed ones, or with nothing but line feeds:
+// no label is longer than the longest stock (15 lines and 99 skipped), no page taller than
+// such a label or 11 inches.
+TEST(Render, NoLabelOrPageIsLongerThanTheLongestStock) {
+  stikrtest::TempDir dir;
+  std::string feeds;
+  for (int i = 0; i < 2000; ++i) feeds += "\x0C\r\n";
+  previewtest::WriteAll(dir / "ff.prn", feeds);
+  previewtest::WriteAll(dir / "lf.prn", std::string(10000, '\n'));
+  struct Case {
+    std::string input;
+    int labels;
+  };
+  for (const Case& c : {Case{"ff.prn", (2000 + 113) / 114}, Case{"lf.prn", (10000 + 113) / 114}}) {
+    Ran ran = RunStikr({"--render", c.input}, dir.Path());
+    ASSERT_EQ(ran.exitCode, 0) << ran.err.substr(0, 500);
+    EXPECT_EQ(ran.out, "Drew " + std::to_string(c.labels) + " label(s) in " + c.input.substr(0, 2) + ".pdf\n");
+    std::vector<std::pair<double, double>> sizes = PageSizes(c.input.substr(0, 2) + ".pdf", dir.Path());
+    EXPECT_EQ(sizes.size(), static_cast<std::size_t>(c.labels)) << "a label of 114 lines is a page of its own";
+    for (const auto& [w, h] : sizes) EXPECT_LE(h, 114 * 12 + 2 * preview::kGutterPoints) << c.input;
+  }
 }
 
 }  // namespace
