@@ -131,6 +131,8 @@ std::size_t Interpreter::Escape(std::string_view bytes, std::size_t at, bool las
     case pc::escp::kExpanded: return Switch(bytes, at, last, style_.expanded);
     case pc::escp::kNlq: return Switch(bytes, at, last, style_.nlq);
     case pc::escp::kUnderlined: return Switch(bytes, at, last, style_.underlined);
+    case pc::escp::kCharacterTable: return TableCode(bytes, at, last, 3);
+    case pc::escp::kExtended: return ExtendedCode(bytes, at, last);
     default: AddMark(bytes.substr(at, 2), offset_ + at); break;
   }
   return at + 2;
@@ -153,6 +155,34 @@ std::size_t Interpreter::LeftMargin(std::string_view bytes, std::size_t at, bool
   margin_ = ByteAt(bytes, at + 2) * kPointsPerInch / ColumnCharactersPerInch(style_);
   if (!lineStarted_) x_ = margin_;
   return at + 3;
+}
+
+// ESC t n, and the table assignment of ESC ( t: the printer's character tables. The drawing
+// is in the chosen code page already, so they change nothing that is drawn; `length` bytes
+// from the Esc are taken.
+std::size_t Interpreter::TableCode(std::string_view bytes, std::size_t at, bool last, std::size_t length) {
+  if (at + length > bytes.size()) {
+    if (!last) return kIncomplete;
+    AddMark(bytes.substr(at), offset_ + at);
+    return bytes.size();
+  }
+  return at + length;
+}
+
+// ESC ( and a letter, then the length of what follows in two bytes, low first. Only the table
+// assignment (ESC ( t) is known; any other is a mark, as an unknown code is.
+std::size_t Interpreter::ExtendedCode(std::string_view bytes, std::size_t at, bool last) {
+  if (at + 5 > bytes.size()) {
+    if (!last) return kIncomplete;
+    AddMark(bytes.substr(at), offset_ + at);
+    return bytes.size();
+  }
+  if (ByteAt(bytes, at + 2) != pc::escp::kCharacterTable) {
+    AddMark(bytes.substr(at, 2), offset_ + at);
+    return at + 2;
+  }
+  std::size_t length = ByteAt(bytes, at + 3) | static_cast<std::size_t>(ByteAt(bytes, at + 4)) << 8;
+  return TableCode(bytes, at, last, 5 + length);
 }
 
 // ESC W, ESC x, ESC -: on with 1 or "1", off with 0 or "0".

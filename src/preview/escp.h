@@ -95,6 +95,8 @@ class Interpreter {
   std::size_t Escape(std::string_view bytes, std::size_t at, bool last);
   std::size_t LeftMargin(std::string_view bytes, std::size_t at, bool last);
   std::size_t Switch(std::string_view bytes, std::size_t at, bool last, bool& mode);
+  std::size_t TableCode(std::string_view bytes, std::size_t at, bool last, std::size_t length);
+  std::size_t ExtendedCode(std::string_view bytes, std::size_t at, bool last);
   void Reset();
   void EndLine();
   void CarriageReturn();

@@ -29,6 +29,31 @@ TEST(CodePageDrawing, EachByteIsDrawnAsTheCodePagesCharacter) {
   }
 }
 
+// A run printed with LPTn_TABLE=send selects the code page's table after every reset: the
+// selection is no mark and no line, also where its table number is a line feed (852: 0Ah).
+TEST(CodePageDrawing, APrintedTableSelectionIsReadAsTheCodeItIs) {
+  stikrtest::TempDir dir;
+  previewtest::WriteAll(dir / "pl.lbl", "\u0141ukasz\r\nOstrowski\r\n\r\n");
+  Ran printed = previewtest::RunProcess({"env", "STIKR_CODEPAGE=852", "STIKR_LPT1_TABLE=send", "STIKR_LPT1=" + (dir / "run.prn"),
+                                         previewtest::StikrBinary(), "--print", "--quiet", dir / "pl.lbl"},
+                                        dir.Path());
+  ASSERT_EQ(printed.exitCode, 0) << printed.err;
+  ASSERT_NE(previewtest::ReadAll(dir / "run.prn").find("\x1B(t\x03\x00\x01\x0A\x00\x1Bt\x01"), std::string::npos);
+  std::string pdf = dir / "run.pdf";
+  Ran ran = previewtest::RunProcess({"env", "STIKR_CODEPAGE=852", previewtest::StikrBinary(), "--render", "--output", pdf,
+                                     dir / "run.prn"},
+                                    dir.Path());
+  ASSERT_EQ(ran.exitCode, 0) << ran.err;
+  EXPECT_EQ(ran.err.find("mark"), std::string::npos) << ran.err;
+  previewtest::PdfText text = previewtest::ReadPdfWords(pdf);
+  const previewtest::PdfWord* first = text.Find("\u0141ukasz");
+  const previewtest::PdfWord* second = text.Find("Ostrowski");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  // 1/6 inch apart, as two lines are: no line feed taken from the table number.
+  EXPECT_NEAR(second->yMin - first->yMin, 12.0, 0.5);
+}
+
 TEST(CodePageDrawing, TheLabelFilesTextIsPreviewedInTheCodePage) {
   stikrtest::TempDir dir;
   previewtest::WriteAll(dir / "pl.lbl", "\u0141ukasz \u017Ar\u00F3d\u0142o\r\n\r\n");
