@@ -5,7 +5,9 @@
 #include <exception>
 
 #include "cli/output_guard.h"
+#include "cli/caught_run.h"
 #include "cli/printcommand.h"
+#include "cli/run_reports.h"
 #include "cli/session.h"
 #include "cli/sheets.h"
 #include "cli/standard_input.h"
@@ -18,38 +20,6 @@
 namespace cli {
 
 namespace {
-
-// A printer that is always ready and keeps every byte.
-class CatchingPrinter final : public pc::PrinterDevice {
- public:
-  explicit CatchingPrinter(std::string& bytes) : bytes_(bytes) {}
-  std::uint8_t Status() override { return pc::kPrinterReady; }
-  int Write(const std::uint8_t* bytes, std::size_t count) override {
-    bytes_.append(reinterpret_cast<const char*>(bytes), count);
-    return 0;
-  }
-  void Tick(std::uint64_t) override {}
-  void Close() override {}
-
- private:
-  std::string& bytes_;
-};
-
-// Notes where each copy begins; the settings in force then are its label's.
-class CopyNotes final : public app::BatchObserver {
- public:
-  explicit CopyNotes(std::deque<preview::CopyStart>& copies) : copies_(copies) {}
-  void Starting(const app::BatchProgress&) override {}
-  bool Continue(const app::BatchProgress& progress) override {
-    const labelfile::LabelSettings& s = labelfile::labelSettings;
-    copies_.push_back(preview::CopyStart{static_cast<int>(progress.label), static_cast<std::size_t>(progress.bytesSent),
-                                         s.labelHeight + s.skipLines});
-    return true;
-  }
-
- private:
-  std::deque<preview::CopyStart>& copies_;
-};
 
 // A printer that is always ready and reads what it is sent as it comes, each copy's label
 // added to the drawing where its bytes begin.
@@ -118,16 +88,6 @@ int RefuseOverwrite(const std::string& drawing) {
 }
 
 }  // namespace
-
-CaughtRun CatchPrintRun(const app::BatchJob& job) {
-  CaughtRun run;
-  CatchingPrinter printer(run.bytes);
-  std::deque<preview::CopyStart> copies;
-  CopyNotes notes(copies);
-  run.result = app::RunBatch(job, printer, &notes);
-  run.copies.assign(copies.begin(), copies.end());
-  return run;
-}
 
 int DrawPrintRun(const app::BatchJob& job, const Options& options) {
   preview::RunDrawing drawing(RequestOf(options, options.files[0]));

@@ -7,20 +7,9 @@
 
 #include "app/batch.h"
 #include "cli/options.h"
-#include "preview/stock.h"
+#include "cli/caught_run.h"
 
 namespace cli {
-
-// The bytes the print run sends for a job, with where each copy begins, its label's number
-// and its stock (height plus skip, as it printed). The PC host is the caller's, as for
-// app::RunBatch; the printer is always ready and keeps every byte (for a short run: the
-// drawing itself reads the run as it is sent).
-struct CaughtRun {
-  app::BatchResult result;
-  std::string bytes;
-  std::vector<preview::CopyStart> copies;
-};
-CaughtRun CatchPrintRun(const app::BatchJob& job);
 
 // Draws the print run of a job as the options ask, page by page as it is sent (the PC host
 // is the caller's); the exit code.

@@ -14,13 +14,6 @@ namespace cli {
 // Runs the command and returns its exit code (the fatal reports end the program on their own).
 int RunPrintCommand(const Options& options);
 
-// The list names a label past the file's last (or the file holds none): the message on
-// stderr, and the exit code.
-int ReportNoSuchLabel(const Options& options, const app::BatchResult& result);
-// The label file changed while it was read a second time: says so and what was printed to
-// `target` (empty for a drawing, which is then not made).
-int ReportChangedFile(const Options& options, const app::BatchResult& result, const std::string& target);
-
 // "Printed 200 labels, 400 copies, on LPT1", and for a run that was stopped the labels and
 // copies printed and the label to go on with; atOnce: a second signal gave the printer's
 // wait up ("stikr: stopped at once; ...").

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/previewcommand.h"
-#include "cli/printcommand.h"
+#include "cli/caught_run.h"
+#include "cli/run_reports.h"
 #include "host/settings/config.h"
 #include "host/os/exit_messages.h"
 #include "host/printers/port_targets.h"
@@ -111,7 +111,8 @@ class ProgramSheets final : public host::SheetMaker {
 
 ProgramSheets sheets;
 
-int Fail(int code, const std::string& message) {
+// The message, with stikr: before it, on stderr; the exit code.
+int Refuse(int code, const std::string& message) {
   std::fprintf(stderr, "stikr: %s\n", message.c_str());
   return code;
 }
@@ -142,7 +143,7 @@ int WriteSheetDrawing(const preview::SheetRun& run, const std::string& output) {
   bool png = preview::FormatOf(output) == preview::Format::Png;
   bool drawn = png ? preview::DrawSheetImages(run, files, outcome, error)
                    : (files.emplace_back(), preview::DrawSheets(run, files.back(), outcome, error));
-  if (!drawn) return Fail(pc::exitcode::kDiskWriteError, error);
+  if (!drawn) return Refuse(pc::exitcode::kDiskWriteError, error);
   for (const std::string& cut : outcome.cuts) std::fprintf(stderr, "stikr: %s\n", cut.c_str());
   for (std::size_t page = 0; page < files.size(); ++page) {
     int pages = static_cast<int>(files.size());
@@ -165,7 +166,7 @@ int CheckSheetPorts() {
     bool isSheet = false;
     host::SheetPort sheet;
     std::string error;
-    if (!PortSheet(port, isSheet, sheet, error)) return Fail(kConfigUnusable, error);
+    if (!PortSheet(port, isSheet, sheet, error)) return Refuse(kConfigUnusable, error);
   }
   return 0;
 }
@@ -179,9 +180,9 @@ int ListSheets() {
 int ApplySheetStart(const Options& options, pc::PrinterDevice& printer) {
   if (options.sheetStart == 0) return 0;
   int positions = options.output.empty() ? printer.SheetPositions() : 0;
-  if (positions == 0) return Fail(kRefused, "--start goes with a port that prints on label sheets");
+  if (positions == 0) return Refuse(kRefused, "--start goes with a port that prints on label sheets");
   if (options.sheetStart > positions)
-    return Fail(kRefused, "--start " + std::to_string(options.sheetStart) + " is past the sheet, which has " +
+    return Refuse(kRefused, "--start " + std::to_string(options.sheetStart) + " is past the sheet, which has " +
                               std::to_string(positions) + " positions");
   printer.StartAtPosition(options.sheetStart);
   return 0;
@@ -198,19 +199,19 @@ int DrawSheetPreview(const app::BatchJob& job, const Options& options) {
   Offset offset;
   int start = options.sheetStart != 0 ? options.sheetStart : 1;
   if (!options.sheetTemplate.empty()) {
-    if ((t = sheets.Find(options.sheetTemplate, error)) == nullptr) return Fail(kRefused, error);
+    if ((t = sheets.Find(options.sheetTemplate, error)) == nullptr) return Refuse(kRefused, error);
   } else if (options.portGiven) {
     bool isSheet = false;
-    if (!PortSheet(options.port, isSheet, port, error)) return Fail(kConfigUnusable, error);
-    if (!isSheet) return Fail(kRefused, "LPT" + std::to_string(options.port) + " does not print on label sheets");
+    if (!PortSheet(options.port, isSheet, port, error)) return Refuse(kConfigUnusable, error);
+    if (!isSheet) return Refuse(kRefused, "LPT" + std::to_string(options.port) + " does not print on label sheets");
     t = sheets.Find(port.parts.templateName, error);
     ParseOffset(port.offset, offset);
     if (options.sheetStart == 0) start = host::RememberedPosition(options.port, port.positions);
   } else {
-    return Fail(kRefused, "--start goes with --sheet TEMPLATE or the --port of a label sheet");
+    return Refuse(kRefused, "--start goes with --sheet TEMPLATE or the --port of a label sheet");
   }
   if (start > t->Positions())
-    return Fail(kRefused, "--start " + std::to_string(start) + " is past the sheet: " + t->name + " has " +
+    return Refuse(kRefused, "--start " + std::to_string(start) + " is past the sheet: " + t->name + " has " +
                               std::to_string(t->Positions()) + " positions");
   CaughtRun caught = CatchPrintRun(job);
   if (caught.result.outcome == app::BatchOutcome::PastTheEnd) return ReportNoSuchLabel(options, caught.result);
@@ -222,19 +223,19 @@ int DrawSheetPreview(const app::BatchJob& job, const Options& options) {
 int RunSheetTest(const Options& options) {
   std::string error;
   const preview::SheetTemplate* t = sheets.Find(options.sheetTemplate, error);
-  if (t == nullptr) return Fail(kRefused, error);
+  if (t == nullptr) return Refuse(kRefused, error);
   Offset offset;
   host::SheetPort port;
   if (options.output.empty()) {
     bool isSheet = false;
-    if (!PortSheet(options.port, isSheet, port, error)) return Fail(kConfigUnusable, error);
+    if (!PortSheet(options.port, isSheet, port, error)) return Refuse(kConfigUnusable, error);
     if (!isSheet)
-      return Fail(kRefused, "LPT" + std::to_string(options.port) + " does not print on label sheets: name a file with --output");
+      return Refuse(kRefused, "LPT" + std::to_string(options.port) + " does not print on label sheets: name a file with --output");
     ParseOffset(port.offset, offset);
   }
   std::string document;
   if (!preview::DrawAlignmentPage(*t, offset.x, offset.y, document, error))
-    return Fail(pc::exitcode::kDiskWriteError, error);
+    return Refuse(pc::exitcode::kDiskWriteError, error);
   if (!options.output.empty()) return WriteFile(options.output, document);
   int code = host::SendSheetDocument(options.port, port.parts.destination, document);
   host::WriteExitMessages();
