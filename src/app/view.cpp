@@ -133,6 +133,7 @@ void RedrawView() {
   dialogs::ShowCommandBar();
 }
 
+// Draws the status rows at the top: the file's name and the label settings in use.
 void DrawStatusHeader() {
   const labelfile::LabelSettings& settings = labelfile::labelSettings;
   pc::ShortString<kShownColumns> fileRow = "File: ";
@@ -158,6 +159,7 @@ void DrawStatusHeader() {
   screen::ClearAndWriteRuns(header.Runs());
 }
 
+// Draws the label's comment and lines in their areas, each redrawn only when it changed.
 void DrawLabelArea() {
   const labelfile::LabelBlock& block = labelfile::labelBlock;
   std::string_view comment = Shown(block.comment);

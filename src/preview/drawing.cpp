@@ -36,6 +36,7 @@ void SetColour(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
 
 double PageHeight(const Page& page) { return (page.last - page.first) * kLinePoints + 2 * kGutterPoints; }
 
+// Draws one page with cairo: each run of text in the printer's fonts where the printer puts it.
 class PageDrawer {
  public:
   PageDrawer(cairo_t* cr, const PrinterFonts& fonts, double width, const Page& page)
