@@ -148,8 +148,8 @@ CupsQueueState AskQueue(const CupsLibrary& cups, http_t* http, std::string& queu
   return state;
 }
 
-// A port printing to a CUPS queue: each job sent through libcups as it is written, waiting
-// while the queue holds it.
+// A port printing to a CUPS queue through libcups: a job starts with the first byte written
+// and ends on a flush or when the port has been idle a while.
 class CupsTarget final : public PrinterTarget {
  public:
   CupsTarget(std::string_view target, CupsLoader load, std::string format, WhileBlocked whileBlocked)
