@@ -111,6 +111,7 @@ struct FileCount {
   std::uint32_t labels = 0;
   std::uint64_t copiesChosen = 0;
 };
+// Counts the file's labels and the copies the job chose, noting the file's version read.
 FileCount CountLabels(const BatchJob& job, std::uint64_t& version) {
   labelfile::OpenLabelFile(job.fileName);
   version = LabelFileVersion();

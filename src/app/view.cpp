@@ -133,6 +133,7 @@ void RedrawView() {
   dialogs::ShowCommandBar();
 }
 
+// Draws the status rows: the file's name, then the label number, margin and other settings.
 void DrawStatusHeader() {
   const labelfile::LabelSettings& settings = labelfile::labelSettings;
   pc::ShortString<kShownColumns> fileRow = "File: ";
@@ -158,6 +159,7 @@ void DrawStatusHeader() {
   screen::ClearAndWriteRuns(header.Runs());
 }
 
+// Draws the label's comment and its lines between the borders, ruled when the ruler is on.
 void DrawLabelArea() {
   const labelfile::LabelBlock& block = labelfile::labelBlock;
   std::string_view comment = Shown(block.comment);

@@ -120,6 +120,7 @@ int RunPreviewCommand(const Options& options) {
   });
 }
 
+// Draws a caught print run read from its file; the input's fault is reported first.
 int RunRenderCommand(const Options& options) {
   return Reported([&] {
     std::string input, error;

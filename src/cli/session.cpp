@@ -68,6 +68,7 @@ int RunOnTerminal(const std::vector<std::string>& files, const MailingListOption
   pc::Halt(labelInHand ? app::MainOnLabelInHand() : app::Main());
 }
 
+// Sets up the headless PC (host, video, console) for a command that prints without a screen.
 host::HeadlessHost& StartHeadless() {
   std::setlocale(LC_ALL, "");
   headless = std::make_unique<host::HeadlessHost>();

@@ -192,6 +192,7 @@ bool IsSheetPreview(const Options& options) {
   return !options.sheetTemplate.empty() || options.portGiven || options.sheetStart != 0;
 }
 
+// Draws the preview of a run onto label sheets, from the named template or the port's sheet.
 int DrawSheetPreview(const app::BatchJob& job, const Options& options) {
   std::string error;
   host::SheetPort port;

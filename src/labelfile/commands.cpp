@@ -71,6 +71,7 @@ const std::array<PrinterAttribute, 10> PrinterAttributeTable = {{
      Codes({pc::control::kEsc, escp::kUnderlined, escp::kOn, pc::control::kEsc, escp::kEmphasised})},
 }};
 
+// Carries out one @ command line of a label file; a bad one is reported and ends the run.
 void ExecuteColumnCommand(const pc::String& line) {
   std::size_t first = 0;
   while (first < line.size() && line[first] == '@') ++first;
@@ -107,6 +108,7 @@ int ParseNumberInRange(const pc::String& text, std::int32_t low, std::int32_t hi
   return 0;
 }
 
+// Sets the line attributes from the letters after @A, one line each; others are refused.
 void SetLineAttributes(const pc::String& letters, const pc::String& commandLine) {
   std::size_t count = std::min<std::size_t>(letters.size(), labelSettings.lineAttributeLetters.size());
   for (std::size_t i = 0; i < count; ++i) {

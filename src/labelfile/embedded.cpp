@@ -35,6 +35,7 @@ void ExpandOne(pc::String& rest, pc::ShortString<160>& result) {
 
 }  // namespace
 
+// Appends line to the label line at position, each embedded command replaced by its text.
 void ExpandEmbeddedCommands(int position, const pc::String& line) {
   if (position < 1 || position > MaxLabelLines) return;
   pc::ShortString<160>& result = labelBlock.lines[static_cast<std::size_t>(position - 1)];

@@ -68,6 +68,7 @@ ReaderState SaveReader() {
   return ReaderState{pc::TextFileOffset(labelFile), LabelsRead(), MarkLines(), labelSettings, labelBlock};
 }
 
+// Puts the reader back where state was saved, reading the label again when it cannot seek.
 void RestoreReader(const ReaderState& state) {
   if (MailingListOpen() || pc::SeekTextFile(labelFile, state.offset) != pc::kDosOk) {
     // Without a move back, the label is read again from the top.

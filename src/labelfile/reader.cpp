@@ -273,6 +273,7 @@ LookOutcome LookThroughNextLabel(const LineLook& look) {
   return LookOutcome::Found;
 }
 
+// Opens a label file or a mailing list for reading from its first label.
 void OpenLabelFile(const pc::String& name) {
   pc::ShortString<79> fileName = name;
   CloseLabelFile();

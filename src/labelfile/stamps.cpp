@@ -27,6 +27,7 @@ pc::String DayName(int d) {
   return pc::String(std::string_view("SunMonTueWedThuFriSat").substr(3 * d, 3));
 }
 
+// Today's date in the given style, as a date stamp prints it.
 pc::String DateStamp(int style) {
   std::uint16_t year = 0;
   std::uint8_t month = 0, day = 0, dayOfWeek = 0;
@@ -51,6 +52,7 @@ pc::String DateStamp(int style) {
   return result;
 }
 
+// The time now on a 12- or 24-hour clock, with or without seconds.
 pc::String TimeStamp(int clock, bool withSeconds) {
   std::uint8_t hour = 0, minute = 0, second = 0, hundredths = 0;
   pc::GetTime(hour, minute, second, hundredths);

@@ -161,6 +161,7 @@ void CloseTextFile(TextFile& file) {
 
 std::uint64_t TextFileOffset(const TextFile& file) { return file.bufferOffset + file.position; }
 
+// Moves a text file to offset, its buffer emptied so the next read starts there.
 int SeekTextFile(TextFile& file, std::uint64_t offset) {
   if (!file.open) return kDosInvalidHandle;
   int code = CurrentHost().Drive().Seek(file.handle, offset);
@@ -178,6 +179,7 @@ std::uint64_t TextFileVersion(const TextFile& file) {
 
 // ---- Text output on a printer device.
 
+// Opens a printer device for text output, closed again at exit.
 int OpenTextOutput(TextOutput& output, const String& deviceName) {
   if (output.open) CloseTextOutput(output);
   int port = PrinterPortOf(deviceName);

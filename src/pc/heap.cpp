@@ -72,6 +72,7 @@ void InsertFree(Heap& heap, std::size_t offset, std::size_t bytes) {
 
 }  // namespace
 
+// Takes size bytes from the first free block large enough, as the run-time's heap does.
 void* HeapAllocate(std::size_t size) {
   Heap& heap = TheHeap();
   std::size_t bytes = Rounded(size);
@@ -89,6 +90,7 @@ void* HeapAllocate(std::size_t size) {
   return nullptr;
 }
 
+// Gives a block back to the free list, joined with its free neighbours; a bad block halts.
 void HeapFree(void* block, std::size_t size) {
   Heap& heap = TheHeap();
   std::size_t bytes = Rounded(size);
@@ -116,6 +118,7 @@ std::size_t MemAvail() {
   return total;
 }
 
+// Empties the heap and makes it bytes long, rounded down to whole granules.
 void ResetHeap(std::size_t bytes) {
   Heap& heap = TheHeap();
   if (heap.arena) STIKR_UNPOISON(heap.arena.get(), heap.size);

@@ -162,6 +162,7 @@ std::uint8_t InPort(std::uint16_t port) {
   }
 }
 
+// Writes a byte to an I/O port: the CRT controllers' index and data registers.
 void OutPort(std::uint16_t port, std::uint8_t value) {
   switch (port) {
     case 0x3B4:

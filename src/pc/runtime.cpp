@@ -88,6 +88,7 @@ int Val(std::string_view text, std::int32_t& value) {
 
 // ---- Run-time errors.
 
+// The message the run-time prints for a run-time error code.
 const char* RunErrorText(int code) {
   switch (code) {
     case exitcode::kDiskReadError: return "Disk read error";

@@ -185,6 +185,7 @@ void SetVideoBiosData() {
 
 }  // namespace
 
+// The video BIOS interrupt: the AH functions the program calls.
 void Int10(Registers& regs) {
   switch (regs.ah()) {
     case 0x01:
@@ -227,6 +228,7 @@ void Int10(Registers& regs) {
   }
 }
 
+// Starts the video adapter in the wanted mode, its memory blank and its BIOS data set.
 void ConfigureVideo(const VideoConfig& wanted) {
   config = wanted;
   if (config.adapter == Adapter::MDA) config.mode = static_cast<std::uint8_t>(7 | (config.mode & 0x80));
@@ -242,6 +244,7 @@ void ConfigureVideo(const VideoConfig& wanted) {
 
 const VideoConfig& CurrentVideoConfig() { return config; }
 
+// What the display shows now: its cells from the start address, its size and its cursor.
 DisplaySnapshot Display() {
   DisplaySnapshot shot{};
   std::uint16_t start = static_cast<std::uint16_t>((CrtcRegister(kStartHigh) << 8) | CrtcRegister(kStartLow));

@@ -4,11 +4,11 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <numbers>
 #include <vector>
 
 #include "pc/ascii.h"
 #include "preview/fonts.h"
+#include "preview/ink.h"
 #include "preview/outputfile.h"
 #include "preview/pngfile.h"
 
@@ -16,9 +16,6 @@ namespace preview {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kGlyphHeight = 10.5;  // the printer's characters, in points
-constexpr double kBaseline = 9.5;      // below the top of a line
 constexpr double kLabelGap = 1.0;      // between neighbouring labels' outlines
 constexpr double kNumberSize = 6;      // of the labels' numbers, in points
 
@@ -36,6 +33,7 @@ void SetColour(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
 
 double PageHeight(const Page& page) { return (page.last - page.first) * kLinePoints + 2 * kGutterPoints; }
 
+// Draws one page with cairo: each run of text in the printer's fonts where the printer puts it.
 class PageDrawer {
  public:
   PageDrawer(cairo_t* cr, const PrinterFonts& fonts, double width, const Page& page)
@@ -97,20 +95,12 @@ class PageDrawer {
   void Outline(const LabelOutline& label, int start) {
     double top = Y(start) + kLabelGap / 2, height = label.lines * kLinePoints - kLabelGap;
     double left = X(0), right = Edge(), bottom = top + height, r = 4;
-    cairo_new_sub_path(cr_);
-    cairo_arc(cr_, right - r, top + r, r, -kPi / 2, 0);
-    cairo_arc(cr_, right - r, bottom - r, r, 0, kPi / 2);
-    cairo_arc(cr_, left + r, bottom - r, r, kPi / 2, kPi);
-    cairo_arc(cr_, left + r, top + r, r, kPi, 3 * kPi / 2);
-    cairo_close_path(cr_);
+    AddRoundedRect(cr_, left, top, right, bottom, r);
   }
 
   void DrawRun(const GlyphRun& run, bool overflowing) {
     const Style& s = run.style;
-    cairo_set_font_face(cr_, fonts_.Face(s.emphasised, s.italic));
-    cairo_matrix_t matrix;
-    cairo_matrix_init(&matrix, run.advance / fonts_.UnitAdvance(), 0, 0, kGlyphHeight, 0, 0);
-    cairo_set_font_matrix(cr_, &matrix);
+    SelectRunFont(cr_, fonts_, run);
     Rgb ink = s.nlq ? kNlqInk : kDraftInk;
     PlaceGlyphs(run);
     if (!overflowing) return Ink(run, ink);
@@ -142,10 +132,7 @@ class PageDrawer {
   void Ink(const GlyphRun& run, Rgb ink) {
     SetColour(cr_, ink);
     if (!glyphs_.empty()) cairo_show_glyphs(cr_, glyphs_.data(), static_cast<int>(glyphs_.size()));
-    if (run.style.underlined) {
-      cairo_rectangle(cr_, X(run.x), Y(run.line) + kBaseline + 1.6, run.End() - run.x, 0.7);
-      cairo_fill(cr_);
-    }
+    if (run.style.underlined) FillUnderline(cr_, run, X(run.x), Y(run.line) + kBaseline);
   }
 
   void DrawEdgeBar(int line) {

@@ -63,6 +63,7 @@ void PageAssembler::Flush() {
   }
 }
 
+// Makes a page of the span and the labels that start within it, and hands it on.
 void PageAssembler::HandOn(const Span& span) {
   Page page;
   page.number = ++pageNumber_;

@@ -12,14 +12,13 @@
 #include "preview/drawing.h"
 #include "preview/escp.h"
 #include "preview/fonts.h"
+#include "preview/ink.h"
 
 namespace preview {
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr double kGlyphHeight = 10.5;  // the printer's characters, in points, as the preview has them
-constexpr double kBaseline = 9.5;      // below the top of a line
 constexpr double kTolerance = 1e-6;
 
 // One copy at its place: the page, the position and the lines of the stream it prints.
@@ -103,13 +102,8 @@ Layout Plan(const SheetRun& run) {
 }
 
 void RoundedRect(cairo_t* cr, const LabelRect& r, double radius) {
-  double left = r.x, top = r.y, right = r.x + r.width, bottom = r.y + r.height;
   cairo_new_path(cr);
-  cairo_arc(cr, right - radius, top + radius, radius, -kPi / 2, 0);
-  cairo_arc(cr, right - radius, bottom - radius, radius, 0, kPi / 2);
-  cairo_arc(cr, left + radius, bottom - radius, radius, kPi / 2, kPi);
-  cairo_arc(cr, left + radius, top + radius, radius, kPi, 3 * kPi / 2);
-  cairo_close_path(cr);
+  AddRoundedRect(cr, r.x, r.y, r.x + r.width, r.y + r.height, radius);
 }
 
 void Text(cairo_t* cr, const PrinterFonts& fonts, double size, double x, double y, const std::string& text) {
@@ -142,11 +136,7 @@ void DrawOutlines(cairo_t* cr, const PrinterFonts& fonts, const SheetTemplate& t
 
 // The characters of a run where the printer puts them, relative to the label's text corner.
 void InkRun(cairo_t* cr, const PrinterFonts& fonts, const GlyphRun& run, int line) {
-  const Style& s = run.style;
-  cairo_set_font_face(cr, fonts.Face(s.emphasised, s.italic));
-  cairo_matrix_t matrix;
-  cairo_matrix_init(&matrix, run.advance / fonts.UnitAdvance(), 0, 0, kGlyphHeight, 0, 0);
-  cairo_set_font_matrix(cr, &matrix);
+  SelectRunFont(cr, fonts, run);
   cairo_set_source_rgb(cr, 0, 0, 0);
   double baseline = line * kLinePoints + kBaseline;
   for (std::size_t i = 0; i < run.text.size(); ++i) {
@@ -155,10 +145,7 @@ void InkRun(cairo_t* cr, const PrinterFonts& fonts, const GlyphRun& run, int lin
     cairo_move_to(cr, run.x + run.advance * static_cast<double>(i), baseline);
     cairo_show_text(cr, pc::GlyphUtf8(byte).c_str());
   }
-  if (s.underlined) {
-    cairo_rectangle(cr, run.x, baseline + 1.6, run.End() - run.x, 0.7);
-    cairo_fill(cr);
-  }
+  if (run.style.underlined) FillUnderline(cr, run, run.x, baseline);
 }
 
 // A copy's lines at its position, from the text corner inside the inset, shrunk by its scale.

@@ -22,6 +22,7 @@ int CommonPitchOf(const std::vector<int>& strong) {
 
 }  // namespace
 
+// Takes the next printed line, noting where a label may start after blank lines.
 void BoundaryFinder::Add(bool hasCodes) {
   int line = lines_++;
   if (!hasCodes) {
@@ -91,6 +92,7 @@ std::vector<LabelOutline> InferLabels(const PageModel& model, int pitch) {
   return labels;
 }
 
+// Where each copy starts and how many lines it printed, from the copies' byte offsets.
 std::vector<LabelOutline> LabelsOfCopies(std::string_view bytes, const std::vector<CopyStart>& copies) {
   std::vector<LabelOutline> labels;
   std::size_t counted = 0;
@@ -115,6 +117,7 @@ LabelLine Locate(const std::vector<LabelOutline>& labels, int streamLine) {
 
 bool RunsPast(double end, double width) { return end > width + kTolerance; }
 
+// The lines whose text runs past the label's width, one entry a printed line.
 std::vector<Overflow> FindOverflows(const PageModel& model, const std::vector<LabelOutline>& labels,
                                     double width) {
   std::vector<Overflow> found;

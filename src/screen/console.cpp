@@ -137,6 +137,7 @@ void WaitForRetrace() {
 // asked for (mostly a blank in the one text attribute): a window is cleared in one block copy.
 constexpr std::size_t kPatternCells = 80 * 25;
 constexpr std::size_t kPatternFrom = 16;  // shorter runs, single glyphs among them, are stored
+// A long row of one cell, kept filled so long fills copy from it.
 const std::uint8_t* Pattern(std::uint16_t word) {
   static std::array<std::uint8_t, 2 * kPatternCells> cells{};
   static std::uint16_t filledWith = 0;
@@ -149,6 +150,7 @@ const std::uint8_t* Pattern(std::uint16_t word) {
   return cells.data();
 }
 
+// Writes count cells of ch in attr from (x, y); long runs and snowy adapters copy a pattern.
 void FillCells(const Console& c, std::uint8_t x, std::uint8_t y, std::size_t count, std::uint8_t ch,
                std::uint8_t attr) {
   std::uint16_t offset = OffsetOf(c, x, y);

@@ -11,6 +11,7 @@ namespace {
 // The name libcups has had since CUPS 1.2, whatever its version.
 constexpr char kCupsLibrary[] = "libcups.so.2";
 
+// Fills slot with libcups's function name, or says which one the loaded library lacks.
 template <typename Function>
 bool Take(void* handle, const char* name, Function& slot, std::string& error) {
   void* symbol = dlsym(handle, name);

@@ -37,6 +37,7 @@ std::string_view ReasonKeyword(std::string_view reason) {
   return reason;
 }
 
+// Whether any keyword of a printer's comma-separated state reasons is among wanted.
 bool HasReason(std::string_view reasons, std::initializer_list<std::string_view> wanted) {
   while (!reasons.empty()) {
     std::size_t comma = reasons.find(',');
@@ -147,6 +148,8 @@ CupsQueueState AskQueue(const CupsLibrary& cups, http_t* http, std::string& queu
   return state;
 }
 
+// A port printing to a CUPS queue through libcups: a job starts with the first byte written
+// and ends on a flush or when the port has been idle a while.
 class CupsTarget final : public PrinterTarget {
  public:
   CupsTarget(std::string_view target, CupsLoader load, std::string format, WhileBlocked whileBlocked)

@@ -106,6 +106,7 @@ PrinterDriver DriverOf(const std::string& realPath) {
   return PrinterDriver::None;
 }
 
+// A port printing to a device, a file or a pipe, as its target names; it refuses blank targets.
 class PrinterPort final : public PrinterTarget {
  public:
   PrinterPort(std::string target, WhileBlocked whileBlocked, FileWrite fileWrite)

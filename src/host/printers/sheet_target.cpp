@@ -69,6 +69,7 @@ int Deliver(pc::PrinterDevice* cups, int port, const std::string& destination, s
   return code != 0 ? code : cups->Flush();  // a CUPS target that fails has told why
 }
 
+// A port printing onto label sheets: it keeps the next position on the sheet between runs.
 class SheetTarget final : public PrinterTarget {
  public:
   SheetTarget(int port, std::string_view target) : port_(port) {
@@ -171,6 +172,7 @@ bool ParseSheetTarget(std::string_view target, SheetTargetParts& parts, std::str
 
 void SetSheetMaker(SheetMaker* maker) { sheetMaker = maker; }
 
+// Reads a sheet port's target and its LPTn_ settings into sheet; error says which is wrong.
 bool ReadSheetPort(int port, const std::string& target, SheetPort& sheet, std::string& error) {
   std::string name = "LPT" + std::to_string(port);
   sheet = SheetPort{};

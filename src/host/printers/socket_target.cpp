@@ -106,6 +106,7 @@ int ConnectWithin(const SocketAddress& address, const WhileBlocked& whileBlocked
   return fd;
 }
 
+// A port printing to a host:port listener over TCP, connected when the first byte is sent.
 class SocketTarget final : public PrinterTarget {
  public:
   SocketTarget(std::string_view target, WhileBlocked whileBlocked)

@@ -40,6 +40,7 @@ void AppendParameterized(std::string& out, const std::string& cap, int a) {
 
 }  // namespace
 
+// Expands the terminal's fixed strings once, so each cell written only copies them.
 CellWriter::CellWriter(TerminalStrings strings, GlyphTable glyphs, std::array<CellStyle, 256> styles)
     : strings_(std::move(strings)), glyphs_(std::move(glyphs)), styles_(styles) {
   // The strings without parameters are sent as they are once their padding is worked out.
@@ -92,6 +93,7 @@ void CellWriter::SwitchStyle(std::string& out, const CellStyle& to, bool alterna
   styleKnown_ = true;
 }
 
+// Appends one cell: the style switched if it differs, then the glyph or a blank.
 void CellWriter::WriteCell(std::string& out, std::uint8_t character, std::uint8_t attribute) {
   const CellStyle& style = styles_[attribute];
   if (style.invisible) {

@@ -51,6 +51,7 @@ struct Variants {
   std::uint16_t plain, shift, ctrl, alt;
 };
 
+// The named keys' codes: plain, with Shift, with Ctrl and with Alt.
 constexpr std::array<Variants, 24> kNamed = {{
     {0x4800, 0x4800, 0x8D00, 0x9800},  // Up
     {0x5000, 0x5000, 0x9100, 0xA000},  // Down

@@ -185,6 +185,7 @@ std::string TooSmallNotice(int columns, int rows) {
          std::to_string(rows) + ".";
 }
 
+// Breaks text into lines of at most width, at blanks where there are any.
 std::vector<std::string> WrapWords(const std::string& text, int width) {
   std::vector<std::string> lines;
   auto limit = static_cast<std::size_t>(std::max(width, 1));
