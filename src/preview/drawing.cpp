@@ -39,6 +39,8 @@ class PageDrawer {
   PageDrawer(cairo_t* cr, const PrinterFonts& fonts, double width, const Page& page)
       : cr_(cr), fonts_(fonts), width_(width), page_(page) {}
 
+  // Draws the page: its backing, the labels, the text, then the bars of overflowing lines and
+  // the boxes of marked bytes.
   void Draw() {
     // Unhinted outlines: every character where the printer puts it, however narrow or wide.
     cairo_font_options_t* options = cairo_font_options_create();
@@ -98,6 +100,7 @@ class PageDrawer {
     AddRoundedRect(cr_, left, top, right, bottom, r);
   }
 
+  // Draws a run in its ink; an overflowing run is red past the label's edge.
   void DrawRun(const GlyphRun& run, bool overflowing) {
     const Style& s = run.style;
     SelectRunFont(cr_, fonts_, run);
@@ -212,6 +215,7 @@ class DrawingFile::Impl {
     return static_cast<long>(page.labels.size());
   }
 
+  // Ends the drawing and writes its file(s); written names them, else error says why not.
   bool Finish(std::string& error, std::string& written) {
     if (error_.empty() && onlyPage_ > pages_) {
       noSuchPage_ = true;
@@ -236,6 +240,7 @@ class DrawingFile::Impl {
     cairo_show_page(cr_);
   }
 
+  // Ends the PDF and gives it its name, unless cairo could not write it.
   void FinishPdf() {
     if (cr_) cairo_destroy(cr_);
     cr_ = nullptr;

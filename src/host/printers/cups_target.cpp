@@ -241,6 +241,8 @@ class CupsTarget final : public PrinterTarget {
     return true;
   }
 
+  // Ends the job under way, if any, and lets the connection to CUPS go; false when CUPS
+  // refuses the end.
   bool FinishJob() {
     if (http_ == nullptr) return true;
     wait_.startMs = MonotonicMilliseconds();

@@ -189,6 +189,8 @@ class SocketTarget final : public PrinterTarget {
   void Close() override { CloseSocket(); }
 
  private:
+  // Connects to the listener, within the connect time; false with error for a target that
+  // names none.
   bool Open(int& error) {
     if (!valid_) {
       error = EINVAL;
