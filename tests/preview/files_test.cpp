@@ -73,10 +73,17 @@ TEST(DrawingFiles, ADrawingGoesOnlyWhereItCanBeWrittenWhole) {
     EXPECT_EQ(ran.out, "") << c.output;
     EXPECT_NE(ran.err.find(c.err), std::string::npos) << ran.err;
   }
-  // A FIFO with a reader takes the drawing as it is made.
+  // A FIFO with a reader takes the drawing as it is made. The reading end is open before the
+  // program starts, and a writing end of the test's own keeps the reader from an early end of
+  // file until the program is done: no wait on when the reader comes.
+  int in = open((dir / "fifo.pdf").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(in, 0);
+  int held = open((dir / "fifo.pdf").c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(fcntl(in, F_SETFL, fcntl(in, F_GETFL) & ~O_NONBLOCK), 0);
   pid_t reader = fork();
   if (reader == 0) {
-    int in = open((dir / "fifo.pdf").c_str(), O_RDONLY);
+    close(held);
     int out = open((dir / "read.pdf").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     char buffer[4096];
     for (ssize_t n; (n = read(in, buffer, sizeof buffer)) > 0;) {
@@ -84,8 +91,9 @@ TEST(DrawingFiles, ADrawingGoesOnlyWhereItCanBeWrittenWhole) {
     }
     _exit(0);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  close(in);
   Ran ran = RunStikr({"--preview", "--output", dir / "fifo.pdf", example}, dir.Path());
+  close(held);
   int status = 0;
   waitpid(reader, &status, 0);
   EXPECT_EQ(ran.exitCode, 0) << ran.err;
