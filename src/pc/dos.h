@@ -200,7 +200,9 @@ void FlushTextOutput(TextOutput& output);
 // given up: PrinterWaitStopped is true.
 using PrinterStopCheck = bool (*)();
 constexpr std::uint64_t kPrinterStopGraceMs = 800;
-void SetPrinterStopCheck(PrinterStopCheck check);  // nullptr: none; also forgets a yes
+// nullptr: none; also forgets a yes. A wait with no copy under way (the readiness check)
+// needs no grace.
+void SetPrinterStopCheck(PrinterStopCheck check, std::uint64_t graceMs = kPrinterStopGraceMs);
 bool PrinterWaitStopped();
 void CloseTextOutput(TextOutput& output);
 // The next bytes written begin a copy of a label (for a printer that is a label sheet).
