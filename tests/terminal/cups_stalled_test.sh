@@ -18,6 +18,7 @@ LINE="$(printf '%0150d' 0)"
   for i in $(seq 1 15); do printf '%s\r\n' "$LINE"; done
 } >"$WORK/BIG.LBL"
 BAR='F1-help  ↓-next  Print  Margin  Home  NewFile  Ruler Esc-exit'
+STOPPED="Printing stopped before the last label was complete -- Any key"
 KEY_MS=2000
 SIGNAL_MS=1500
 
@@ -67,16 +68,17 @@ stall() {
   t_equal running "$(t_exit_code "$name")"
 }
 
-# Esc: the command bar back within the bound, and the program still takes keys (Esc asks
-# whether to quit).
+# Esc: the command bar back within the bound (or first the notice of a copy cut, as for the
+# other targets), and the program still takes keys (Esc asks whether to quit).
 esc_gives_up() {
   local name="esc-$1" start
   stall "$name" "$1" || return 1
   start=$(t_now_ms)
   t_send "$name" Escape
-  t_wait_text "$name" "$BAR" "$KEY_MS" || { t_show "$name"; return 1; }
+  t_wait_text "$name" "$BAR"$'\n'"$STOPPED" "$KEY_MS" || { t_show "$name"; return 1; }
   within $(( $(t_now_ms) - start )) "$KEY_MS" Esc || return 1
   kill -CONT "$CUPS_PID"
+  if t_capture "$name" | grep -qF "$STOPPED"; then press_until "$name" "$BAR" z || return 1; fi
   quit "$name"
 }
 
