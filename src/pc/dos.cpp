@@ -228,6 +228,8 @@ bool PrinterWaitStopped() {
   return printerStopAsked && now - printerStopAskedAt >= printerStopGraceMs;
 }
 
+bool PrinterStopCheckSet() { return printerStopCheck != nullptr; }
+
 void FlushTextOutput(TextOutput& output) {
   if (!output.open) RunError(exitcode::kFileNotOpen);
   int code = CurrentHost().Printer(output.port).Flush();

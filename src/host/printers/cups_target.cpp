@@ -59,7 +59,7 @@ struct AnswerWait {
   const WhileBlocked* whileBlocked = nullptr;
   std::uint64_t limitMs = kAnswerMs;
   bool givenUp = false;  // a call was given up: the scheduler is not answering
-  bool asked = false;    // the host asked for it (the user's Esc), not the time-out
+  bool asked = false;    // the user's Esc gave it up: no fault (a signal's is one, the job unfinished)
 };
 
 // libcups asks this while no answer comes: 1 to wait on, 0 to give the call up.
@@ -68,7 +68,7 @@ extern "C" int KeepWaiting(http_t*, void* data) {
   bool asked = wait->whileBlocked != nullptr && *wait->whileBlocked && (*wait->whileBlocked)();
   bool stop = asked || MonotonicMilliseconds() - wait->startMs >= wait->limitMs;
   if (stop) wait->givenUp = true;
-  if (asked) wait->asked = true;
+  if (asked && pc::PrinterStopCheckSet()) wait->asked = true;
   return stop ? 0 : 1;
 }
 
