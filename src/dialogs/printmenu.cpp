@@ -1,6 +1,8 @@
 #include "dialogs/printmenu.h"
 
 #include "dialogs/commandbar.h"
+#include "pc/dos.h"
+#include "pc/machine.h"
 #include "pc/runtime.h"
 #include "pc/state.h"
 #include "screen/areas.h"
@@ -23,6 +25,17 @@ const screen::ScanCodeSet kMenuKeys =
     screen::MakeScanCodeSet({screen::scan::Esc, screen::scan::O, screen::scan::P, screen::scan::M});
 
 std::uint8_t Digit(std::uint8_t n) { return static_cast<std::uint8_t>('0' + n); }
+
+// Whether Esc was typed while the readiness check waited on a target that does not answer
+// (a scheduler that takes the connection and says nothing): the check is given up.
+bool escapeDuringCheck = false;
+
+bool EscapeDuringCheck() {
+  if (!escapeDuringCheck) {
+    escapeDuringCheck = pc::TakeQueuedKey([](std::uint16_t key) { return (key >> 8) == screen::scan::Esc; });
+  }
+  return escapeDuringCheck;
+}
 
 }  // namespace
 
@@ -70,12 +83,17 @@ void OpenPrinterPort(std::uint8_t n) {
 }
 
 bool PrinterReady(std::uint8_t n) {
+  escapeDuringCheck = false;
+  pc::SetPrinterStopCheck(EscapeDuringCheck, 0);
   std::uint8_t status = pc::PrinterStatus(static_cast<std::uint8_t>(n - 1));
+  pc::SetPrinterStopCheck(nullptr);
   return pc::PrinterStatusReady(status);
 }
 
 bool CheckPrinter(std::uint8_t n) {
   if (PrinterReady(n)) return true;
+  // The user gave the check up: no notice to answer.
+  if (escapeDuringCheck) return false;
   screen::ErrorBeep();
   pc::String notice = "Printer LPT";
   notice += Digit(n);

@@ -23,7 +23,9 @@ bool closeAtExitRegistered = false;
 PrinterStopCheck printerStopCheck = nullptr;
 bool printerStopAsked = false;
 std::uint64_t printerStopAskedAt = 0;
-InitialState dosState(closeAtExitRegistered, printerStopCheck, printerStopAsked, printerStopAskedAt);
+std::uint64_t printerStopGraceMs = kPrinterStopGraceMs;
+InitialState dosState(closeAtExitRegistered, printerStopCheck, printerStopAsked, printerStopAskedAt,
+                      printerStopGraceMs);
 
 // At every end of the program the printer targets are closed, as DOS closes a process's
 // handles, so that a spooler's job ends with the program; at an abnormal end a job under
@@ -212,8 +214,9 @@ void CheckQueuedCtrlC() {
   }
 }
 
-void SetPrinterStopCheck(PrinterStopCheck check) {
+void SetPrinterStopCheck(PrinterStopCheck check, std::uint64_t graceMs) {
   printerStopCheck = check;
+  printerStopGraceMs = graceMs;
   printerStopAsked = false;
 }
 
@@ -224,8 +227,10 @@ bool PrinterWaitStopped() {
     printerStopAsked = true;
     printerStopAskedAt = now;
   }
-  return printerStopAsked && now - printerStopAskedAt >= kPrinterStopGraceMs;
+  return printerStopAsked && now - printerStopAskedAt >= printerStopGraceMs;
 }
+
+bool PrinterStopCheckSet() { return printerStopCheck != nullptr; }
 
 void FlushTextOutput(TextOutput& output) {
   if (!output.open) RunError(exitcode::kFileNotOpen);

@@ -200,8 +200,12 @@ void FlushTextOutput(TextOutput& output);
 // given up: PrinterWaitStopped is true.
 using PrinterStopCheck = bool (*)();
 constexpr std::uint64_t kPrinterStopGraceMs = 800;
-void SetPrinterStopCheck(PrinterStopCheck check);  // nullptr: none; also forgets a yes
+// nullptr: none; also forgets a yes. A wait with no copy under way (the readiness check)
+// needs no grace.
+void SetPrinterStopCheck(PrinterStopCheck check, std::uint64_t graceMs = kPrinterStopGraceMs);
 bool PrinterWaitStopped();
+// Whether the program has a stop check set (a run on the screen, which Esc may give up).
+bool PrinterStopCheckSet();
 void CloseTextOutput(TextOutput& output);
 // The next bytes written begin a copy of a label (for a printer that is a label sheet).
 void MarkCopyStart(TextOutput& output);

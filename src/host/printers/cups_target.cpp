@@ -12,6 +12,7 @@
 #include "host/os/job_title.h"
 #include "host/printers/status.h"
 #include "host/os/clock.h"
+#include "pc/dos.h"
 #include "pc/exitcodes.h"
 
 namespace host {
@@ -26,6 +27,8 @@ constexpr int kConnectMs = 2000;
 constexpr std::uint64_t kAnswerMs = 5000;
 constexpr double kLookUpSeconds = 0.1;
 constexpr std::uint64_t kIdleCloseMs = 2000;
+// How long an abnormal end waits for the scheduler to take the cancel of a job under way.
+constexpr std::uint64_t kCancelAnswerMs = 300;
 constexpr int kStopped = 5;
 
 // A reason without its severity suffix.
@@ -55,15 +58,18 @@ bool HasReason(std::string_view reasons, std::initializer_list<std::string_view>
 struct AnswerWait {
   std::uint64_t startMs = 0;
   const WhileBlocked* whileBlocked = nullptr;
+  std::uint64_t limitMs = kAnswerMs;
   bool givenUp = false;  // a call was given up: the scheduler is not answering
+  bool asked = false;    // the user's Esc gave it up: no fault (a signal's is one, the job unfinished)
 };
 
 // libcups asks this while no answer comes: 1 to wait on, 0 to give the call up.
 extern "C" int KeepWaiting(http_t*, void* data) {
   auto* wait = static_cast<AnswerWait*>(data);
-  bool stop = MonotonicMilliseconds() - wait->startMs >= kAnswerMs ||
-              (wait->whileBlocked != nullptr && *wait->whileBlocked && (*wait->whileBlocked)());
+  bool asked = wait->whileBlocked != nullptr && *wait->whileBlocked && (*wait->whileBlocked)();
+  bool stop = asked || MonotonicMilliseconds() - wait->startMs >= wait->limitMs;
   if (stop) wait->givenUp = true;
+  if (asked && pc::PrinterStopCheckSet()) wait->asked = true;
   return stop ? 0 : 1;
 }
 
@@ -176,15 +182,20 @@ class CupsTarget final : public PrinterTarget {
     if (http_ == nullptr && !StartJob()) return pc::exitcode::kDeviceWriteFault;
     wroteSinceTick_ = true;
     wait_.startMs = MonotonicMilliseconds();
+    wait_.asked = false;
     if (cups_->writeRequestData(http_, reinterpret_cast<const char*>(bytes), count) !=
         HTTP_STATUS_CONTINUE) {
+      if (wait_.asked) return Drop();
       Fail("the job could not be sent");
       return pc::exitcode::kDeviceWriteFault;
     }
     return 0;
   }
 
-  int Flush() override { return FinishJob() ? 0 : pc::exitcode::kDeviceWriteFault; }
+  int Flush() override {
+    if (FinishJob()) return 0;
+    return wait_.asked ? pc::kPrinterStopped : pc::exitcode::kDeviceWriteFault;
+  }
 
   void Tick(std::uint64_t nowMs) override {
     if (http_ == nullptr) return;
@@ -199,6 +210,20 @@ class CupsTarget final : public PrinterTarget {
   bool WantsTicks() const override { return http_ != nullptr; }
 
   void Close() override { FinishJob(); }
+
+  // The program ends abnormally: the job is not finished but dropped, and the scheduler is
+  // given only a moment to take its cancel (one stopped mid-job would never answer).
+  void Cancel() override {
+    if (http_ == nullptr) return;
+    CloseConnection(*cups_, http_);
+    http_ = nullptr;
+    if (jobId_ != 0 && !wait_.givenUp) {
+      wait_.limitMs = kCancelAnswerMs;
+      CancelJob();
+      wait_.limitMs = kAnswerMs;
+    }
+    jobId_ = 0;
+  }
 
  private:
   std::string Name() const { return std::string(kScheme) + queue_; }
@@ -221,6 +246,7 @@ class CupsTarget final : public PrinterTarget {
   http_t* Connect() {
     wait_.startMs = MonotonicMilliseconds();
     wait_.givenUp = false;
+    wait_.asked = false;
     return ConnectToScheduler(*cups_, wait_);
   }
 
@@ -246,12 +272,26 @@ class CupsTarget final : public PrinterTarget {
   bool FinishJob() {
     if (http_ == nullptr) return true;
     wait_.startMs = MonotonicMilliseconds();
+    wait_.asked = false;
     ipp_status_t answer = cups_->finishDocument(http_, jobQueue_.c_str());
+    if (answer > IPP_STATUS_OK_EVENTS_COMPLETE && wait_.asked) {
+      Drop();
+      return false;
+    }
     if (answer > IPP_STATUS_OK_EVENTS_COMPLETE) return Fail("the job could not be finished");
     CloseConnection(*cups_, http_);
     http_ = nullptr;
     jobId_ = 0;
     return true;
+  }
+
+  // The user gave a wait on a scheduler that does not answer up: the job, never finished,
+  // is left unprinted there; no fault.
+  int Drop() {
+    CloseConnection(*cups_, http_);
+    http_ = nullptr;
+    jobId_ = 0;
+    return pc::kPrinterStopped;
   }
 
   // Keeps what went wrong and what CUPS said for after the terminal is back, and gives the
