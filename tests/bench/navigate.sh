@@ -8,18 +8,11 @@
 #   dearer than the step forward).
 #   tests/bench/navigate.sh         (BUILD=build, SIZE_MB=100, RUNS=7)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${BUILD:-$root/build}
-size_mb=${SIZE_MB:-100}
+source "$(dirname "$0")/bench_start.sh"
 runs=${RUNS:-7}
-stikr=$build/stikr
-[ -x "$stikr" ] || make -C "$root" build >/dev/null
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 file=$work/STEP.LBL
-"$root/tests/bench/make_label_file.sh" "$file" "$size_mb"
-cat "$file" > /dev/null  # both sides read from the page cache
+bench_file "$file"
 last=$(grep -c '^Name ' "$file")
 text="name $last"
 echo "label file: $(du -m "$file" | cut -f1) MB, $last labels; searched for \"$text\""
