@@ -36,6 +36,43 @@ inline std::uint64_t WordAt(const std::uint8_t* bytes) {
   return word;
 }
 
+// ---- A short move of bytes, as memmove makes it.
+
+// `n` bytes at most `K` apart, moved by two loads of K bytes (the first and the last K) and
+// then two stores, so that the source and the target may overlap.
+template <std::size_t K>
+inline void MoveTwoPieces(std::uint8_t* to, const std::uint8_t* from, std::size_t n) {
+  std::uint8_t head[K], tail[K];
+  std::memcpy(head, from, K);
+  std::memcpy(tail, from + n - K, K);
+  std::memcpy(to, head, K);
+  std::memcpy(to + n - K, tail, K);
+}
+
+// memmove of `n` bytes. The program's moves are mostly short lines and fields, which are
+// moved here in a few loads and stores rather than by a call.
+inline void MoveBytes(void* to, const void* from, std::size_t n) {
+  auto* t = static_cast<std::uint8_t*>(to);
+  const auto* f = static_cast<const std::uint8_t*>(from);
+  if (n >= 16) {
+    if (n > 64) {
+      std::memmove(to, from, n);
+    } else if (n >= 32) {
+      MoveTwoPieces<32>(t, f, n);
+    } else {
+      MoveTwoPieces<16>(t, f, n);
+    }
+  } else if (n >= 8) {
+    MoveTwoPieces<8>(t, f, n);
+  } else if (n >= 4) {
+    MoveTwoPieces<4>(t, f, n);
+  } else if (n >= 2) {
+    MoveTwoPieces<2>(t, f, n);
+  } else if (n == 1) {
+    *t = *f;
+  }
+}
+
 // ---- Whether a text holds a byte below 20h (a control character).
 
 // Whether some byte of the word is below 20h.
@@ -157,7 +194,9 @@ inline const std::uint8_t* FindLineStopPlain(const std::uint8_t* from, const std
 }
 
 // The first CR, LF or 1Ah in [from, to), or `to`, noting what comes before it. Label files
-// are mostly long runs of ordinary text in short lines.
+// are mostly long runs of ordinary text in short lines: sixteen bytes at a time are looked at
+// only for a byte up to 1Ah (so the rarer other control bytes are looked at again), and what
+// they hold besides is gathered and told once, at the stop.
 [[gnu::always_inline]] inline const std::uint8_t* FindLineStop(const std::uint8_t* from, const std::uint8_t* to,
                                                                 PieceSeen& seen) {
 #if defined(__SSE2__)
@@ -165,22 +204,27 @@ inline const std::uint8_t* FindLineStopPlain(const std::uint8_t* from, const std
   const __m128i lf = _mm_set1_epi8(0x0A);
   const __m128i eof = _mm_set1_epi8(0x1A);
   const __m128i bang = _mm_set1_epi8('!');
-  while (to - from >= 16) {
+  __m128i highsPassed = _mm_setzero_si128();  // the bytes passed or-ed together: their high bits
+  __m128i bangsPassed = _mm_setzero_si128();
+  for (; to - from >= 16; from += 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, eof));
-    auto stops = static_cast<unsigned>(_mm_movemask_epi8(hit));
-    auto highs = static_cast<unsigned>(_mm_movemask_epi8(v));
-    auto bangs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, bang)));
-    if (stops != 0) {
-      unsigned before = (stops & -stops) - 1;  // the bytes before the stop
-      seen.high |= (highs & before) != 0;
-      seen.bang |= (bangs & before) != 0;
-      return from + std::countr_zero(stops);
+    __m128i isBang = _mm_cmpeq_epi8(v, bang);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, eof), v)) != 0) {
+      __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, eof));
+      if (auto stops = static_cast<unsigned>(_mm_movemask_epi8(hit))) {
+        unsigned before = (stops & -stops) - 1;  // the bytes before the stop
+        auto highs = static_cast<unsigned>(_mm_movemask_epi8(v)) & before;
+        auto bangs = static_cast<unsigned>(_mm_movemask_epi8(isBang)) & before;
+        seen.high |= (highs | static_cast<unsigned>(_mm_movemask_epi8(highsPassed))) != 0;
+        seen.bang |= (bangs | static_cast<unsigned>(_mm_movemask_epi8(bangsPassed))) != 0;
+        return from + std::countr_zero(stops);
+      }
     }
-    seen.high |= highs != 0;
-    seen.bang |= bangs != 0;
-    from += 16;
+    highsPassed = _mm_or_si128(highsPassed, v);
+    bangsPassed = _mm_or_si128(bangsPassed, isBang);
   }
+  seen.high |= _mm_movemask_epi8(highsPassed) != 0;
+  seen.bang |= _mm_movemask_epi8(bangsPassed) != 0;
 #endif
   if constexpr (std::endian::native == std::endian::little) {
     while (to - from >= 8) {

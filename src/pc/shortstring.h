@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "pc/fastscan.h"
+
 namespace pc {
 
 template <std::size_t N>
@@ -45,13 +47,16 @@ class ShortString {
   }
 
   void assign(const void* bytes, std::size_t count) {
-    // memmove: the source may overlap this string.
+    // A move: the source may overlap this string.
     length_ = static_cast<std::uint8_t>(std::min(count, N));
-    std::memmove(chars_.data(), bytes, length_);
+    fastscan::MoveBytes(chars_.data(), bytes, length_);
   }
 
-  std::size_t size() const { return length_; }
-  std::size_t length() const { return length_; }
+  std::size_t size() const {
+    if (length_ > N) __builtin_unreachable();  // so that a copy of the string is known to fit
+    return length_;
+  }
+  std::size_t length() const { return size(); }
   bool empty() const { return length_ == 0; }
   bool full() const { return length_ == N; }
   const std::uint8_t* data() const { return chars_.data(); }
@@ -76,7 +81,7 @@ class ShortString {
   void append(const void* bytes, std::size_t count) {
     std::size_t room = N - length_;
     std::size_t n = std::min(count, room);
-    std::memmove(chars_.data() + length_, bytes, n);
+    fastscan::MoveBytes(chars_.data() + length_, bytes, n);
     length_ = static_cast<std::uint8_t>(length_ + n);
   }
   void append(std::size_t count, std::uint8_t c) {

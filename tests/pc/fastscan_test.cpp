@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,10 @@ TEST(FastScan, InterleaveEightAgreesWithItsPlainLoop) {
 
 TEST(FastScan, FindLineStopAgreesWithItsPlainLoop) {
   for (const char* stop : {"\r", "\n", "\x1A"}) {
-    for (const std::string& before : {std::string("!"), std::string("\xE9"), std::string("a")}) {
+    // Control bytes other than the stops stand among the bytes a sixteen-byte look takes
+    // for a stop at first.
+    for (const std::string& before : {std::string("!"), std::string("\xE9"), std::string("a"), std::string("\t"),
+                                      std::string(1, '\0'), std::string("\x19\x1B")}) {
       for (std::string t : Texts('a', before + stop)) {
         for (std::string text : {t, t + "!\xE9"}) {
           const std::uint8_t* from = Bytes(text);
@@ -84,6 +88,21 @@ TEST(FastScan, FindLineStopAgreesWithItsPlainLoop) {
           EXPECT_EQ(fast.bang, plain.bang) << text;
         }
       }
+    }
+  }
+}
+
+// Moves of every length up to past the longest one made without a call, to places before,
+// on and after their source, overlapping it or not.
+TEST(FastScan, MoveBytesMovesAsMemmove) {
+  std::vector<std::uint8_t> start(300);
+  for (std::size_t i = 0; i < start.size(); ++i) start[i] = static_cast<std::uint8_t>(i * 7 + 1);
+  for (std::size_t n = 0; n <= 100; ++n) {
+    for (std::ptrdiff_t shift : {-40, -17, -1, 0, 1, 5, 16, 33, 100}) {
+      std::vector<std::uint8_t> fast = start, plain = start;
+      MoveBytes(fast.data() + 100 + shift, fast.data() + 100, n);
+      std::memmove(plain.data() + 100 + shift, plain.data() + 100, n);
+      ASSERT_EQ(fast, plain) << n << " bytes moved by " << shift;
     }
   }
 }
