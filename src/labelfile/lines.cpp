@@ -11,34 +11,24 @@
 
 namespace labelfile {
 
+namespace quick {
+
+LinesMark reading;
+
+}  // namespace quick
+
+using quick::PassLineEnd;
+using quick::reading;
+
 namespace {
 
 using pc::fastscan::FindLineStop;
 using pc::fastscan::PieceSeen;
 
-constexpr std::uint8_t kEndOfFile = 0x1A;
 constexpr std::uint8_t kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
 // A UTF-8 character takes at most four bytes.
 constexpr std::size_t kMaxLineBytes = 4 * MaxLineLength;
 
-// How the rest of the open file is read.
-LinesMark reading;
-
-// Whether the next byte is `c`, loading the buffer only when it is used up.
-bool NextByteIs(pc::TextFile& file, std::uint8_t c) {
-  if (file.position < file.filled) return file.buffer[file.position] == c;
-  return pc::PeekTextByte(file) == c;
-}
-
-// Passes over the line end at `stop` in the buffer: CR LF, CR or LF; a 1Ah stays unread so
-// the file ends there.
-[[gnu::always_inline]] inline void PassLineEnd(pc::TextFile& file, const std::uint8_t* stop) {
-  file.position = static_cast<std::size_t>(stop - file.buffer.data());
-  std::uint8_t end = *stop;
-  if (end == kEndOfFile) return;
-  ++file.position;
-  if (end == pc::control::kCr && NextByteIs(file, pc::control::kLf)) ++file.position;
-}
 
 // Hands the bytes of the next line to `take`, piece by piece (with what a scan of the piece
 // saw), and passes over its end. A
@@ -134,12 +124,13 @@ LinesMark MarkLines() { return reading; }
 
 void RestoreLines(const LinesMark& mark) { reading = mark; }
 
-LineStart ReadLine(Line& line) {
+LineStart quick::ReadLineSlowly(Line& line) {
   line.clear();
   pc::TextFile& file = labelFile;
   if (!file.open) return {};
   if (reading.atStart) TakeByteOrderMark(file);
-  // Most lines end within the buffer and are their bytes: one scan, one copy.
+  // A line that ReadLine's look did not take may still end within the buffer: at its last
+  // byte, or at the file's start.
   std::size_t available = file.position < file.filled ? file.filled - file.position : pc::FillTextBuffer(file);
   if (available == 0) return {};
   ++reading.lines;
@@ -202,7 +193,7 @@ LineStart LookAtLine(Line& line, const std::uint8_t*& text, std::size_t& size) {
   return start;
 }
 
-int PassLine(Line* command) {
+int quick::PassLineSlowly(Line* command) {
   pc::TextFile& file = labelFile;
   if (!file.open) return -1;
   if (reading.atStart) TakeByteOrderMark(file);

@@ -11,7 +11,9 @@
 
 #include "labelfile/label_file.h"
 #include "pc/cp437.h"
+#include "pc/control_bytes.h"
 #include "pc/dos.h"
+#include "pc/fastscan.h"
 #include "pc/shortstring.h"
 
 namespace labelfile {
@@ -43,14 +45,87 @@ struct LineStart {
 // editor counts them from 1.
 std::uint32_t LinesRead();
 
+// What the reads below share with lines.cpp, which reads every line they do not take: the
+// lines that end within the buffer, the byte after their end there too (so passing a CR's LF
+// loads nothing), read in the body of the reader's loop.
+namespace quick {
+
+extern LinesMark reading;  // how the rest of the open file is read
+
+LineStart ReadLineSlowly(Line& line);
+int PassLineSlowly(Line* command);
+
+// The next line when it ends within the buffer as said above: its start, its end (the CR,
+// LF or 1Ah) and what stands in it.
+inline bool FindLineInBuffer(const pc::TextFile& file, const std::uint8_t*& start, const std::uint8_t*& stop,
+                             pc::fastscan::PieceSeen& seen) {
+  if (file.position >= file.filled || reading.atStart) return false;
+  start = file.buffer.data() + file.position;
+  const std::uint8_t* end = file.buffer.data() + file.filled;
+  stop = pc::fastscan::FindLineStop(start, end, seen);
+  return end - stop >= 2;
+}
+
+// Whether the next byte is `c`, loading the buffer only when it is used up.
+inline bool NextByteIs(pc::TextFile& file, std::uint8_t c) {
+  if (file.position < file.filled) return file.buffer[file.position] == c;
+  return pc::PeekTextByte(file) == c;
+}
+
+// Passes over the line end at `stop` in the buffer: CR LF, CR or LF; a 1Ah stays unread so
+// the file ends there.
+inline void PassLineEnd(pc::TextFile& file, const std::uint8_t* stop) {
+  file.position = static_cast<std::size_t>(stop - file.buffer.data());
+  std::uint8_t end = *stop;
+  if (end == pc::control::kSub) return;
+  ++file.position;
+  if (end == pc::control::kCr && NextByteIs(file, pc::control::kLf)) ++file.position;
+}
+
+}  // namespace quick
+
 // Reads the next line of the label file: its first MaxLineLength characters are kept, the
 // rest up to the line end is passed over.
-LineStart ReadLine(Line& line);
+inline LineStart ReadLine(Line& line) {
+  pc::TextFile& file = labelFile;
+  const std::uint8_t *start, *stop;
+  pc::fastscan::PieceSeen seen;
+  // Most lines are their bytes: one scan, one copy.
+  if (quick::FindLineInBuffer(file, start, stop, seen) &&
+      (!seen.high || quick::reading.charset == pc::TextCharset::Cp437)) {
+    ++quick::reading.lines;
+    line.assign(start, static_cast<std::size_t>(stop - start));
+    quick::PassLineEnd(file, stop);
+    return {stop != start ? *start : std::uint8_t{0}, seen.bang};
+  }
+  return quick::ReadLineSlowly(line);
+}
 
 // Passes over the next line as ReadLine reads it (the character set follows it the same
 // way) without keeping it; only a line that begins with "@" is read whole into `command`,
 // when one is given. Returns the line's first byte as the file has it, or -1 for an empty line.
-int PassLine(Line* command);
+inline int PassLine(Line* command) {
+  pc::TextFile& file = labelFile;
+  const std::uint8_t *start, *stop;
+  pc::fastscan::PieceSeen seen;
+  // Most lines change nothing: one scan passes them. Only a line with bytes of 80h or above
+  // can change how the rest of the file is read.
+  if (quick::FindLineInBuffer(file, start, stop, seen) && (*start != '@' || command == nullptr) &&
+      (!seen.high || quick::reading.charset != pc::TextCharset::Auto)) {
+    ++quick::reading.lines;
+    quick::PassLineEnd(file, stop);
+    return stop != start ? *start : -1;
+  }
+  return quick::PassLineSlowly(command);
+}
+
+// The first byte of the next line as the file has it (its line end's for an empty line),
+// when the buffer holds it and no byte-order mark is to be looked for first; else -1.
+inline int PeekLineByte() {
+  const pc::TextFile& file = labelFile;
+  if (file.position >= file.filled || quick::reading.atStart) return -1;
+  return file.buffer[file.position];
+}
 
 // Reads the next line to look at it, as ReadLine reads it: `text` and `size` are its first
 // MaxLineLength characters. A line that is its own bytes and holds no "!" is looked at where

@@ -7,6 +7,7 @@
 #include "labelfile/lines.h"
 #include "labelfile/read_hook.h"
 #include "labelfile/text.h"
+#include "pc/control_bytes.h"
 #include "pc/dos.h"
 #include "pc/fastscan.h"
 #include "pc/state.h"
@@ -15,8 +16,6 @@
 namespace labelfile {
 
 namespace {
-
-constexpr std::uint8_t kEndOfFile = 0x1A;
 
 // The labels of the open file read so far (the label number alone wraps to 0).
 std::uint64_t labelsRead = 0;
@@ -61,9 +60,22 @@ void RunCommand(const Line& line, ReadState& state) {
   ExecuteColumnCommand(line);
 }
 
+// The read has found its label: the label in hand makes way for it.
+void StartLabel(ReadState& state) {
+  for (Line& l : labelBlock.lines) l.clear();
+  labelBlock.textLines = 0;
+  state.printableFound = true;
+}
+
+// Whether a line that begins with `first` (as PeekLineByte gives it) is a printable line.
+bool BeginsPrintableLine(int first) {
+  return first >= 0 && first != '.' && first != '@' && !pc::fastscan::IsLineStop(static_cast<std::uint8_t>(first));
+}
+
 // The line is the scratch line until the label has a line; after that it is read straight
 // into its place in the label (the next free one), which it leaves empty unless it is printed.
-void ProcessLabelLine(Line& line, LineStart start, ReadState& state) {
+// ReadBlock counts a plain printed line of the label itself; every other line comes here.
+[[gnu::noinline]] void ProcessLabelLine(Line& line, LineStart start, ReadState& state) {
   Line& place = labelBlock.lines[state.count];
   if (start.first == '.') {
     if (!state.commentSeen) {
@@ -74,9 +86,7 @@ void ProcessLabelLine(Line& line, LineStart start, ReadState& state) {
     RunCommand(line, state);
   } else {
     if (!state.printableFound) {
-      for (Line& l : labelBlock.lines) l.clear();
-      labelBlock.textLines = 0;
-      state.printableFound = true;
+      StartLabel(state);
       place.assign(line.data(), line.size());
     }
     if (start.bang && HasEmbeddedCommand(place)) {
@@ -96,12 +106,18 @@ void ReadBlock(Line& scratch, ReadState& state) {
   state.commentSeen = false;
   state.count = 0;
   for (;;) {
+    // A line seen in the buffer to be the label's first goes straight into its place.
+    if (!state.printableFound && BeginsPrintableLine(PeekLineByte())) StartLabel(state);
     // A height command in this very block counts too: count stays below the height, so
     // below MaxLabelLines, while the block is read.
     Line& line = state.printableFound ? labelBlock.lines[state.count] : scratch;
     LineStart start = ReadLine(line);
     if (line.empty()) return;
-    ProcessLabelLine(line, start, state);
+    if (state.printableFound && !start.bang && start.first != '.' && start.first != '@') {
+      ++state.count;
+    } else {
+      ProcessLabelLine(line, start, state);
+    }
     if (state.count >= labelSettings.labelHeight) {
       SkipRestOfBlock();
       return;
@@ -313,8 +329,9 @@ void SetLabelsRead(std::uint64_t count) {
 bool AtEndOfLabelFile() {
   if (!labelFile.open) return true;
   if (MailingListOpen()) return MailingListAtEnd();
-  int next = pc::PeekTextByte(labelFile);
-  return next < 0 || next == kEndOfFile;
+  const pc::TextFile& file = labelFile;
+  int next = file.position < file.filled ? file.buffer[file.position] : pc::PeekTextByte(labelFile);
+  return next < 0 || next == pc::control::kSub;
 }
 
 }  // namespace labelfile
