@@ -171,26 +171,23 @@ LineStart LookAtLine(Line& line, const std::uint8_t*& text, std::size_t& size) {
   pc::TextFile& file = labelFile;
   if (file.open) {
     if (reading.atStart) TakeByteOrderMark(file);
-    std::size_t available = file.position < file.filled ? file.filled - file.position : pc::FillTextBuffer(file);
-    const std::uint8_t* start = file.buffer.data() + file.position;
-    PieceSeen seen;
-    // The end must not be the buffer's last byte: passing a CR there loads the next bytes
-    // over the line.
-    const std::uint8_t* last = available < 2 ? start : start + available - 1;
-    const std::uint8_t* stop = FindLineStop(start, last, seen);
-    if (stop != last && !seen.bang && (!seen.high || reading.charset == pc::TextCharset::Cp437)) {
-      ++reading.lines;
-      text = start;
-      size = std::min<std::size_t>(static_cast<std::size_t>(stop - start), MaxLineLength);
-      std::uint8_t first = stop != start ? *start : std::uint8_t{0};
-      PassLineEnd(file, stop);
-      return {first, false};
-    }
+    if (file.position >= file.filled) pc::FillTextBuffer(file);
   }
-  LineStart start = ReadLine(line);
+  const std::uint8_t *start, *stop;
+  PieceSeen seen;
+  if (quick::FindLineInBuffer(file, start, stop, seen) && !seen.bang &&
+      (!seen.high || reading.charset == pc::TextCharset::Cp437)) {
+    ++reading.lines;
+    text = start;
+    size = std::min<std::size_t>(static_cast<std::size_t>(stop - start), MaxLineLength);
+    std::uint8_t first = stop != start ? *start : std::uint8_t{0};
+    PassLineEnd(file, stop);
+    return {first, false};
+  }
+  LineStart read = ReadLine(line);
   text = line.data();
   size = line.size();
-  return start;
+  return read;
 }
 
 int quick::PassLineSlowly(Line* command) {

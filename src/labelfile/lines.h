@@ -95,8 +95,9 @@ inline LineStart ReadLine(Line& line) {
       (!seen.high || quick::reading.charset == pc::TextCharset::Cp437)) {
     ++quick::reading.lines;
     line.assign(start, static_cast<std::size_t>(stop - start));
+    std::uint8_t first = stop != start ? *start : std::uint8_t{0};
     quick::PassLineEnd(file, stop);
-    return {stop != start ? *start : std::uint8_t{0}, seen.bang};
+    return {first, seen.bang};
   }
   return quick::ReadLineSlowly(line);
 }
@@ -113,8 +114,9 @@ inline int PassLine(Line* command) {
   if (quick::FindLineInBuffer(file, start, stop, seen) && (*start != '@' || command == nullptr) &&
       (!seen.high || quick::reading.charset != pc::TextCharset::Auto)) {
     ++quick::reading.lines;
+    int first = stop != start ? *start : -1;
     quick::PassLineEnd(file, stop);
-    return stop != start ? *start : -1;
+    return first;
   }
   return quick::PassLineSlowly(command);
 }
