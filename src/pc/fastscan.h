@@ -94,6 +94,72 @@ inline void InterleaveEight(std::uint8_t* cells, const std::uint8_t* text, std::
   std::memcpy(cells, &both, 16);
 }
 
+// ---- A text of glyphs as cells, and whether it holds glyphs alone.
+
+// Stores the n glyphs with the attribute as cells; whether none of them is below 20h.
+inline bool InterleaveGlyphsPlain(std::uint8_t* cells, const std::uint8_t* text, std::size_t n, std::uint8_t attribute) {
+  bool glyphsAlone = true;
+  for (std::size_t i = 0; i < n; ++i) {
+    cells[2 * i] = text[i];
+    cells[2 * i + 1] = attribute;
+    glyphsAlone = glyphsAlone && text[i] >= 0x20;
+  }
+  return glyphsAlone;
+}
+
+// The same eight glyphs at a time (n at least 8), the last eight overlapping the ones before,
+// each eight looked at as they are stored.
+inline bool InterleaveGlyphs(std::uint8_t* cells, const std::uint8_t* text, std::size_t n, std::uint8_t attribute) {
+#if defined(__SSE2__)
+  const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
+  const __m128i lastControl = _mm_set1_epi8(0x1F);
+  __m128i below = _mm_setzero_si128();
+  auto eight = [&](std::size_t at) {
+    __m128i glyphs = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + at));
+    below = _mm_or_si128(below, _mm_cmpeq_epi8(_mm_min_epu8(glyphs, lastControl), glyphs));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + 2 * at), _mm_unpacklo_epi8(glyphs, attributes));
+  };
+  for (std::size_t at = 0; at + 8 <= n; at += 8) eight(at);
+  if (n % 8 != 0) eight(n - 8);
+  return (_mm_movemask_epi8(below) & 0xFF) == 0;  // the upper eight lanes were loaded as zeros
+#else
+  return InterleaveGlyphsPlain(cells, text, n, attribute);
+#endif
+}
+
+// ---- A run of one cell: a word repeated.
+
+inline void FillWordsPlain(std::uint8_t* cells, std::size_t count, std::uint16_t word) {
+  for (std::size_t i = 0; i < count; ++i) {
+    cells[2 * i] = static_cast<std::uint8_t>(word & 0xFF);
+    cells[2 * i + 1] = static_cast<std::uint8_t>(word >> 8);
+  }
+}
+
+// The same, sixty-four bytes looked at a time and stored only where they differ: the rows of
+// a window mostly hold the blanks they are cleared to already, and loads are cheaper than
+// stores. The last sixteen bytes are stored, overlapping the ones before.
+inline void FillWords(std::uint8_t* cells, std::size_t count, std::uint16_t word) {
+#if defined(__SSE2__)
+  if (count >= 8) {
+    const __m128i eight = _mm_set1_epi16(static_cast<short>(word));
+    const std::size_t bytes = 2 * count;
+    std::size_t at = 0;
+    auto cellsAt = [cells](std::size_t offset) { return reinterpret_cast<__m128i*>(cells + offset); };
+    for (; at + 64 <= bytes; at += 64) {
+      __m128i same = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(cellsAt(at)), eight), _mm_cmpeq_epi8(_mm_loadu_si128(cellsAt(at + 16)), eight)),
+                                   _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(cellsAt(at + 32)), eight), _mm_cmpeq_epi8(_mm_loadu_si128(cellsAt(at + 48)), eight)));
+      if (_mm_movemask_epi8(same) == 0xFFFF) continue;
+      for (std::size_t i = 0; i < 64; i += 16) _mm_storeu_si128(cellsAt(at + i), eight);
+    }
+    for (; at + 16 <= bytes; at += 16) _mm_storeu_si128(cellsAt(at), eight);
+    _mm_storeu_si128(cellsAt(bytes - 16), eight);
+    return;
+  }
+#endif
+  FillWordsPlain(cells, count, word);
+}
+
 // ---- The first byte equal to c.
 
 inline const std::uint8_t* FindBytePlain(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t c) {

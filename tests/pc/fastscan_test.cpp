@@ -70,6 +70,42 @@ TEST(FastScan, InterleaveEightAgreesWithItsPlainLoop) {
   }
 }
 
+// Glyphs stored as cells, over texts of every length from eight with a control character at
+// every place or none: the same cells and the same answer, and no cell past the text's.
+TEST(FastScan, InterleaveGlyphsAgreesWithItsPlainLoop) {
+  for (char control : {'\x00', '\x1F', '\x0D'}) {
+    for (const std::string& t : Texts('\xB3', std::string(1, control))) {
+      if (t.size() < 8) continue;
+      std::vector<std::uint8_t> fast(2 * t.size() + 2, 0xEE), plain = fast;
+      bool fastAlone = InterleaveGlyphs(fast.data(), Bytes(t), t.size(), 0x1E);
+      bool plainAlone = InterleaveGlyphsPlain(plain.data(), Bytes(t), t.size(), 0x1E);
+      EXPECT_EQ(fastAlone, plainAlone) << t.size();
+      EXPECT_EQ(fast, plain) << t.size();
+    }
+  }
+}
+
+// A run of one cell over cells that hold it already, in part or not at all: whatever they
+// held, every cell of the run ends as the cell, and none past it is touched.
+TEST(FastScan, FillWordsAgreesWithItsPlainLoop) {
+  const std::uint16_t word = 0x1720;
+  for (std::size_t count = 0; count <= 100; ++count) {
+    for (std::size_t odd = 0; odd <= count; odd += (count < 40 ? 1 : 7)) {
+      std::vector<std::uint8_t> before(2 * count + 4, 0xEE);
+      FillWordsPlain(before.data(), count, word);  // all of it the cell already
+      if (odd < count) before[2 * odd + 1] = 0x1E;  // but for one cell
+      std::vector<std::uint8_t> fast = before, plain = before;
+      FillWords(fast.data(), count, word);
+      FillWordsPlain(plain.data(), count, word);
+      EXPECT_EQ(fast, plain) << count << " " << odd;
+    }
+    std::vector<std::uint8_t> fast(2 * count + 4, 0xEE), plain = fast;
+    FillWords(fast.data(), count, word);
+    FillWordsPlain(plain.data(), count, word);
+    EXPECT_EQ(fast, plain) << count;
+  }
+}
+
 TEST(FastScan, FindLineStopAgreesWithItsPlainLoop) {
   for (const char* stop : {"\r", "\n", "\x1A"}) {
     for (const std::string& before : {std::string("!"), std::string("\xE9"), std::string("a")}) {
