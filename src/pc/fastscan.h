@@ -107,17 +107,28 @@ inline bool InterleaveGlyphsPlain(std::uint8_t* cells, const std::uint8_t* text,
   return glyphsAlone;
 }
 
-// The same eight glyphs at a time (n at least 8), the last eight overlapping the ones before,
-// each eight looked at as they are stored.
+// The same eight glyphs at a time (n at least 4), the last eight overlapping the ones before,
+// each eight looked at as they are stored; a text of 4 to 7 glyphs as two fours.
 inline bool InterleaveGlyphs(std::uint8_t* cells, const std::uint8_t* text, std::size_t n, std::uint8_t attribute) {
 #if defined(__SSE2__)
   const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
   const __m128i lastControl = _mm_set1_epi8(0x1F);
   __m128i below = _mm_setzero_si128();
+  auto look = [&](__m128i glyphs) {
+    below = _mm_or_si128(below, _mm_cmpeq_epi8(_mm_min_epu8(glyphs, lastControl), glyphs));
+    return _mm_unpacklo_epi8(glyphs, attributes);
+  };
+  if (n < 8) {
+    std::int32_t first, last;
+    std::memcpy(&first, text, 4);
+    std::memcpy(&last, text + n - 4, 4);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(cells), look(_mm_cvtsi32_si128(first)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(cells + 2 * (n - 4)), look(_mm_cvtsi32_si128(last)));
+    return (_mm_movemask_epi8(below) & 0xF) == 0;  // the upper twelve lanes were zeros
+  }
   auto eight = [&](std::size_t at) {
     __m128i glyphs = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + at));
-    below = _mm_or_si128(below, _mm_cmpeq_epi8(_mm_min_epu8(glyphs, lastControl), glyphs));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + 2 * at), _mm_unpacklo_epi8(glyphs, attributes));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + 2 * at), look(glyphs));
   };
   for (std::size_t at = 0; at + 8 <= n; at += 8) eight(at);
   if (n % 8 != 0) eight(n - 8);

@@ -128,7 +128,7 @@ void StoreGlyphs(std::uint8_t* cell, const std::uint8_t* text, std::size_t n, st
 // StoreGlyphs for a text that must hold glyphs alone: false, with its cells perhaps partly
 // stored, when a byte below 20h stands in it.
 bool StoreGlyphsOfText(std::uint8_t* cell, const std::uint8_t* text, std::size_t n, std::uint8_t attribute) {
-  if (n < 8 || (text < cell + 2 * n && cell < text + n)) {
+  if (n < 4 || (text < cell + 2 * n && cell < text + n)) {
     if (!pc::fastscan::NoByteBelowBlank(text, n)) return false;
     StoreGlyphs(cell, text, n, attribute);
     return true;

@@ -70,12 +70,12 @@ TEST(FastScan, InterleaveEightAgreesWithItsPlainLoop) {
   }
 }
 
-// Glyphs stored as cells, over texts of every length from eight with a control character at
+// Glyphs stored as cells, over texts of every length from four with a control character at
 // every place or none: the same cells and the same answer, and no cell past the text's.
 TEST(FastScan, InterleaveGlyphsAgreesWithItsPlainLoop) {
   for (char control : {'\x00', '\x1F', '\x0D'}) {
     for (const std::string& t : Texts('\xB3', std::string(1, control))) {
-      if (t.size() < 8) continue;
+      if (t.size() < 4) continue;
       std::vector<std::uint8_t> fast(2 * t.size() + 2, 0xEE), plain = fast;
       bool fastAlone = InterleaveGlyphs(fast.data(), Bytes(t), t.size(), 0x1E);
       bool plainAlone = InterleaveGlyphsPlain(plain.data(), Bytes(t), t.size(), 0x1E);
