@@ -147,10 +147,16 @@ void RedrawView() {
 // Draws the status rows: the file's name, then the label number, margin and other settings.
 void DrawStatusHeader() {
   const labelfile::LabelSettings& settings = labelfile::labelSettings;
-  pc::ShortString<kShownColumns> fileRow = "File: ";
-  fileRow += labelfile::labelFileName;
+  // Made again only when the file in use changes: the row is the same from label to label.
+  static pc::ShortString<kShownColumns> fileRow;
+  static pc::ShortString<79> fileRowName;
+  if (fileRow.empty() || !(fileRowName == labelfile::labelFileName)) {
+    fileRowName = labelfile::labelFileName;
+    fileRow = "File: ";
+    fileRow += labelfile::labelFileName;
+  }
   screen::SelectArea(6);
-  fileRowDrawing.Draw(fileRow.view(), [&fileRow] {
+  fileRowDrawing.Draw(fileRow.view(), [] {
     screen::ClrScr();
     screen::WriteGlyphs(fileRow.view());
   });
