@@ -236,6 +236,31 @@ inline void FillWords(std::uint8_t* cells, std::size_t count, std::uint16_t word
   FillWordsPlain(cells, count, word);
 }
 
+// ---- Whether two short stretches of bytes are the same.
+
+inline bool SameBytesPlain(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+  return n == 0 || std::memcmp(a, b, n) == 0;
+}
+
+// The same sixteen bytes at a time, the last sixteen overlapping, with no call: the redraws'
+// checks of a row and of the video BIOS fields are a few dozen bytes each.
+inline bool SameBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+#if defined(__SSE2__)
+  if (n >= 16) {
+    auto at = [](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    __m128i same = _mm_cmpeq_epi8(at(a + n - 16), at(b + n - 16));
+    for (std::size_t i = 0; i + 16 <= n; i += 16) same = _mm_and_si128(same, _mm_cmpeq_epi8(at(a + i), at(b + i)));
+    return _mm_movemask_epi8(same) == 0xFFFF;
+  }
+#endif
+  if (n >= 8) return WordAt(a) == WordAt(b) && WordAt(a + n - 8) == WordAt(b + n - 8);
+  if (n >= 4) return WordOf<std::uint32_t>(a) == WordOf<std::uint32_t>(b) && WordOf<std::uint32_t>(a + n - 4) == WordOf<std::uint32_t>(b + n - 4);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 // ---- The first byte equal to c.
 
 inline const std::uint8_t* FindBytePlain(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t c) {

@@ -141,6 +141,14 @@ TEST(FastScan, FillWordsAgreesWithItsPlainLoop) {
   }
 }
 
+// Two stretches of every length up to 40, the same or differing in one byte at any place.
+TEST(FastScan, SameBytesAgreesWithItsPlainLoop) {
+  for (const std::string& t : Texts('\xB3', "!")) {
+    const std::string plain(t.size(), '\xB3');
+    EXPECT_EQ(SameBytes(Bytes(t), Bytes(plain), t.size()), SameBytesPlain(Bytes(t), Bytes(plain), t.size())) << t;
+  }
+}
+
 TEST(FastScan, FindLineStopAgreesWithItsPlainLoop) {
   for (const char* stop : {"\r", "\n", "\x1A"}) {
     for (const std::string& before : {std::string("!"), std::string("\xE9"), std::string("a")}) {
