@@ -41,26 +41,30 @@ checks_one_write() {
   t_check "$what: the bell in it" grep -q '\\x07' "$T_DIR/$name.writes"
 }
 
-picker_esc() {
-  T_TERM=xterm-256color t_start picker 80 25 "$WORK" -- TEST.LBL
-  t_wait_text picker "Ruler Esc-exit" 5000 || { t_check "picker: the view" false; return; }
-  t_send picker n
-  t_wait_text picker "New filespec:" 3000 || { t_check "picker: the file question" false; return; }
-  t_send picker Enter
-  t_wait_text picker "TEST.LBL " 3000 || { t_check "picker: the list" false; return; }
+# reach NAME [KEY TEXT]...: a session at the label view, brought on by each KEY until the
+# pane shows its TEXT, to the screen before the one the case is about.
+reach() {
+  local name="$1"
+  shift
+  T_TERM=xterm-256color t_start "$name" 80 25 "$WORK" -- TEST.LBL
+  t_wait_text "$name" "Ruler Esc-exit" 5000 || { t_check "$name: the view" false; return 1; }
+  while [ $# -ge 2 ]; do
+    t_send "$name" "$1"
+    t_wait_text "$name" "$2" 3000 || { t_check "$name: \"$2\" on screen" false; return 1; }
+    shift 2
+  done
   sleep 0.3
+}
+
+picker_esc() {
+  reach picker n "New filespec:" Enter "TEST.LBL " || return
   writes_after picker "Esc back from the picker" "Lbl# 1" Escape || return
   checks_one_write picker "Esc back from the picker"
   t_check "Esc back from the picker: the label is shown" t_wait_text picker "12 Main St" 1000
 }
 
 held_notice() {
-  T_TERM=xterm-256color t_start notice 80 25 "$WORK" -- TEST.LBL
-  t_wait_text notice "Ruler Esc-exit" 5000 || { t_check "notice: the view" false; return; }
-  t_send notice m
-  t_wait_text notice "New left Margin" 3000 || { t_check "notice: the margin question" false; return; }
-  t_type notice x
-  sleep 0.3
+  reach notice m "New left Margin" x "(0..255): x" || return
   writes_after notice "a refused entry" "any key to continue" Enter || return
   checks_one_write notice "a refused entry"
   sleep 0.5
