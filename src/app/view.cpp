@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -80,7 +81,8 @@ class HeaderText {
     screen::ReverseVideoOff();
     normal_ = screen::consoleState.textAttribute;
   }
-  void Name(std::string_view name) {
+  template <std::size_t N>
+  void Name(const char (&name)[N]) {
     std::size_t start = size_;
     Append(name);
     Run(start, reverse_);
@@ -106,9 +108,18 @@ class HeaderText {
   std::span<const screen::TextRun> Runs() const { return std::span(runs_.data(), count_); }
 
  private:
-  // Short pieces, copied byte by byte: no block copy is worth its call here.
+  // The names and blanks are literals: copies of a size known here, with no call.
+  template <std::size_t N>
+  void Append(const char (&text)[N]) {
+    constexpr std::size_t n = N - 1;
+    if (size_ + n > chars_.size()) return;
+    std::memcpy(chars_.data() + size_, text, n);
+    size_ += n;
+  }
   void Append(std::string_view text) {
-    for (std::size_t i = 0; i < text.size() && size_ < chars_.size(); ++i) chars_[size_++] = text[i];
+    std::size_t n = std::min(text.size(), chars_.size() - size_);
+    std::memcpy(chars_.data() + size_, text.data(), n);
+    size_ += n;
   }
   void Number(long value) {  // plain decimal
     size_ = static_cast<std::size_t>(std::to_chars(chars_.data() + size_, chars_.data() + chars_.size(), value).ptr -
@@ -136,10 +147,16 @@ void RedrawView() {
 // Draws the status rows: the file's name, then the label number, margin and other settings.
 void DrawStatusHeader() {
   const labelfile::LabelSettings& settings = labelfile::labelSettings;
-  pc::ShortString<kShownColumns> fileRow = "File: ";
-  fileRow += labelfile::labelFileName;
+  // Made again only when the file in use changes: the row is the same from label to label.
+  static pc::ShortString<kShownColumns> fileRow;
+  static pc::ShortString<79> fileRowName;
+  if (fileRow.empty() || !(fileRowName == labelfile::labelFileName)) {
+    fileRowName = labelfile::labelFileName;
+    fileRow = "File: ";
+    fileRow += labelfile::labelFileName;
+  }
   screen::SelectArea(6);
-  fileRowDrawing.Draw(fileRow.view(), [&fileRow] {
+  fileRowDrawing.Draw(fileRow.view(), [] {
     screen::ClrScr();
     screen::WriteGlyphs(fileRow.view());
   });

@@ -23,7 +23,9 @@ namespace host {
 
 namespace {
 
-constexpr int kPresentEveryMs = 30;  // while the program works and only peeks at keys
+// While the program works and only peeks at keys; also the shortest sleep that shows the
+// screen held with the bell (see Present).
+constexpr int kPresentEveryMs = 30;
 constexpr int kPrinterTickMs = 500;
 // Input is signalled, but the loss of the terminal is not: while the program works, the
 // terminal is asked this often all the same.
@@ -59,6 +61,7 @@ LinuxHost::~LinuxHost() {
 
 void LinuxHost::Restore() {
   if (restored_) return;
+  if (bellDue_) Show();
   printers_.CloseAll();
   restored_ = true;
   screen_->Close(pc::Display());
@@ -76,15 +79,35 @@ pc::VideoConfig LinuxHost::VideoConfiguration() const {
 
 // ---- Output.
 
+// When the terminal is written: whenever the program asks (before every wait for a key, every
+// sleep and now and then while it works), except while a bell is due. A terminal's bell is
+// one sound whatever the pattern of the speaker's tones, so from the bell on the screen
+// is held: the short tones and the pauses between them show nothing of their own, and the
+// bell goes out in one write with the screen that follows them. That is the screen shown at
+// the next wait for a key, peek at the keys, idle call or printer's wait, before a sleep of
+// kPresentEveryMs or more (long enough to be seen, so shown as it always is), or at the end.
+// Only when the terminal is written changes: the program's time and screens stay as they are.
 void LinuxHost::Present() {
+  if (!bellDue_) Show();
+}
+
+void LinuxHost::Show() {
   if (restored_) return;
   lastPresentMs_ = MonotonicMilliseconds();
-  screen_->Draw(pc::Display(), false);
+  if (bellDue_) {
+    bellDue_ = false;
+    screen_->Bell(pc::Display());
+  } else {
+    screen_->Draw(pc::Display(), false);
+  }
 }
 
 void LinuxHost::Bell() {
-  lastPresentMs_ = MonotonicMilliseconds();
-  screen_->Bell(pc::Display());
+  if (restored_) {
+    screen_->Bell(pc::Display());  // only the bell itself is left to sound
+    return;
+  }
+  bellDue_ = true;
 }
 
 // ---- Input.
@@ -119,7 +142,7 @@ int LinuxHost::WaitLimitMs() const {
 }
 
 void LinuxHost::WaitForKey() {
-  Present();
+  Show();
   pushed_ = 0;
   for (;;) {
     HandleSignals();
@@ -133,7 +156,7 @@ void LinuxHost::WaitForKey() {
 // Called before every printed line: with nothing typed, it makes no system call.
 void LinuxHost::PollKeys() {
   std::uint64_t now = MonotonicMilliseconds();
-  if (now - lastPresentMs_ >= static_cast<std::uint64_t>(kPresentEveryMs)) Present();
+  if (bellDue_ || now - lastPresentMs_ >= static_cast<std::uint64_t>(kPresentEveryMs)) Show();
   HandleSignals();
   if (!inputSignalled_ || TakeInputArrived() || now - lastAskedMs_ >= static_cast<std::uint64_t>(kAskAnywayMs)) {
     lastAskedMs_ = now;
@@ -144,7 +167,7 @@ void LinuxHost::PollKeys() {
 }
 
 void LinuxHost::Idle() {
-  Present();
+  Show();
   HandleSignals();
   PushKeys();
   if (pc::PendingKeys() == 0) keys_->Read(WaitLimitMs());
@@ -154,7 +177,10 @@ void LinuxHost::Idle() {
 
 // ---- Time, drive and printers.
 
-void LinuxHost::SleepMs(unsigned ms) { SleepMilliseconds(ms); }
+void LinuxHost::SleepMs(unsigned ms) {
+  if (bellDue_ && ms >= static_cast<unsigned>(kPresentEveryMs)) Show();
+  SleepMilliseconds(ms);
+}
 
 std::uint64_t LinuxHost::MonotonicMs() { return MonotonicMilliseconds(); }
 
@@ -182,7 +208,7 @@ pc::PrinterDevice& LinuxHost::Printer(int port) { return printers_.Port(port); }
 // typed meanwhile. A target that takes nothing would hold them back for good, so the PC is
 // asked at once whether they stop the wait (a Ctrl-C, or the print run's Esc).
 bool LinuxHost::WhilePrinterBlocked() {
-  Present();
+  Show();
   HandleSignals();
   keys_->Read(0);
   PushKeys();

@@ -48,6 +48,7 @@ class LinuxHost final : public pc::Host {
 
  private:
   explicit LinuxHost(std::unique_ptr<CursesScreen> screen);
+  void Show();
   void PushKeys();
   void HandleSignals();
   void TickPrinters();
@@ -57,6 +58,7 @@ class LinuxHost final : public pc::Host {
   std::unique_ptr<CursesScreen> screen_;
   std::unique_ptr<KeyReader> keys_;
   bool restored_ = false;
+  bool bellDue_ = false;  // the bell waits for the screen that follows the tones
   int pushed_ = 0;  // keys pushed since the wait began
   std::uint64_t lastPresentMs_ = 0;
   std::uint64_t lastTickMs_ = 0;

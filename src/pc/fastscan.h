@@ -14,8 +14,20 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace pc::fastscan {
+
+// Whether the processor has AVX2: the video memory's rows are written thirty-two bytes at a
+// time where it has. The functions marked for it are called only where it is true.
+#if defined(__x86_64__)
+inline const bool hasAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+#define STIKR_WIDE [[gnu::target("avx2")]]
+#else
+inline const bool hasAvx2 = false;
+#endif
 
 // ---- Word at a time.
 
@@ -129,6 +141,161 @@ inline void InterleaveEight(std::uint8_t* cells, const std::uint8_t* text, std::
   std::memcpy(&glyphs, text, 8);
   SixteenBytes both = __builtin_shufflevector(glyphs, attributes, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
   std::memcpy(cells, &both, 16);
+}
+
+// ---- A text of glyphs as cells, and whether it holds glyphs alone.
+
+// Stores the n glyphs with the attribute as cells; whether none of them is below 20h.
+inline bool InterleaveGlyphsPlain(std::uint8_t* cells, const std::uint8_t* text, std::size_t n, std::uint8_t attribute) {
+  bool glyphsAlone = true;
+  for (std::size_t i = 0; i < n; ++i) {
+    cells[2 * i] = text[i];
+    cells[2 * i + 1] = attribute;
+    glyphsAlone = glyphsAlone && text[i] >= 0x20;
+  }
+  return glyphsAlone;
+}
+
+#if defined(__SSE2__)
+// The same eight glyphs at a time (n at least 4), the last eight overlapping the ones before,
+// each eight looked at as they are stored; a text of 4 to 7 glyphs as two fours.
+inline bool InterleaveGlyphsSse2(std::uint8_t* cells, const std::uint8_t* text, std::size_t n, std::uint8_t attribute) {
+  const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
+  const __m128i lastControl = _mm_set1_epi8(0x1F);
+  __m128i below = _mm_setzero_si128();
+  auto look = [&](__m128i glyphs) {
+    below = _mm_or_si128(below, _mm_cmpeq_epi8(_mm_min_epu8(glyphs, lastControl), glyphs));
+    return _mm_unpacklo_epi8(glyphs, attributes);
+  };
+  if (n < 8) {
+    std::int32_t first, last;
+    std::memcpy(&first, text, 4);
+    std::memcpy(&last, text + n - 4, 4);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(cells), look(_mm_cvtsi32_si128(first)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(cells + 2 * (n - 4)), look(_mm_cvtsi32_si128(last)));
+    return (_mm_movemask_epi8(below) & 0xF) == 0;  // the upper twelve lanes were zeros
+  }
+  auto eight = [&](std::size_t at) {
+    __m128i glyphs = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + 2 * at), look(glyphs));
+  };
+  for (std::size_t at = 0; at + 8 <= n; at += 8) eight(at);
+  if (n % 8 != 0) eight(n - 8);
+  return (_mm_movemask_epi8(below) & 0xFF) == 0;  // the upper eight lanes were loaded as zeros
+}
+#endif
+
+#if defined(__x86_64__)
+// The same sixteen glyphs at a time (n at least 16), the last sixteen overlapping.
+STIKR_WIDE inline bool InterleaveGlyphsAvx2(std::uint8_t* cells, const std::uint8_t* text, std::size_t n, std::uint8_t attribute) {
+  const __m256i attributes = _mm256_set1_epi16(static_cast<short>(attribute << 8));
+  const __m128i lastControl = _mm_set1_epi8(0x1F);
+  __m128i below = _mm_setzero_si128();
+  for (std::size_t at = 0;; at += 16) {
+    if (at + 16 > n) at = n - 16;
+    __m128i glyphs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+    below = _mm_or_si128(below, _mm_cmpeq_epi8(_mm_min_epu8(glyphs, lastControl), glyphs));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells + 2 * at), _mm256_or_si256(_mm256_cvtepu8_epi16(glyphs), attributes));
+    if (at + 16 == n) break;
+  }
+  return _mm_movemask_epi8(below) == 0;
+}
+#endif
+
+// The widest of the above the processor has, for a text of at least four glyphs.
+inline bool InterleaveGlyphs(std::uint8_t* cells, const std::uint8_t* text, std::size_t n, std::uint8_t attribute) {
+#if defined(__x86_64__)
+  if (n >= 16 && hasAvx2) return InterleaveGlyphsAvx2(cells, text, n, attribute);
+#endif
+#if defined(__SSE2__)
+  return InterleaveGlyphsSse2(cells, text, n, attribute);
+#else
+  return InterleaveGlyphsPlain(cells, text, n, attribute);
+#endif
+}
+
+// ---- A run of one cell: a word repeated. Most of a window holds the blanks it is cleared
+// to already, from one redraw to the next, and loads are cheaper than stores: the fast forms
+// look at a block of cells and store it only where it differs.
+
+inline void FillWordsPlain(std::uint8_t* cells, std::size_t count, std::uint16_t word) {
+  for (std::size_t i = 0; i < count; ++i) {
+    cells[2 * i] = static_cast<std::uint8_t>(word & 0xFF);
+    cells[2 * i + 1] = static_cast<std::uint8_t>(word >> 8);
+  }
+}
+
+#if defined(__SSE2__)
+// Sixty-four bytes looked at a time (count at least 8), the last sixteen bytes stored
+// overlapping the ones before.
+inline void FillWordsSse2(std::uint8_t* cells, std::size_t count, std::uint16_t word) {
+  const __m128i eight = _mm_set1_epi16(static_cast<short>(word));
+  const std::size_t bytes = 2 * count;
+  std::size_t at = 0;
+  auto cellsAt = [cells](std::size_t offset) { return reinterpret_cast<__m128i*>(cells + offset); };
+  for (; at + 64 <= bytes; at += 64) {
+    __m128i same = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(cellsAt(at)), eight), _mm_cmpeq_epi8(_mm_loadu_si128(cellsAt(at + 16)), eight)),
+                                 _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(cellsAt(at + 32)), eight), _mm_cmpeq_epi8(_mm_loadu_si128(cellsAt(at + 48)), eight)));
+    if (_mm_movemask_epi8(same) == 0xFFFF) continue;
+    for (std::size_t i = 0; i < 64; i += 16) _mm_storeu_si128(cellsAt(at + i), eight);
+  }
+  for (; at + 16 <= bytes; at += 16) _mm_storeu_si128(cellsAt(at), eight);
+  _mm_storeu_si128(cellsAt(bytes - 16), eight);
+}
+#endif
+
+#if defined(__x86_64__)
+// 128 bytes looked at a time (count at least 16), the last 32 stored overlapping.
+STIKR_WIDE inline void FillWordsAvx2(std::uint8_t* cells, std::size_t count, std::uint16_t word) {
+  const __m256i sixteen = _mm256_set1_epi16(static_cast<short>(word));
+  const std::size_t bytes = 2 * count;
+  std::size_t at = 0;
+  for (; at + 128 <= bytes; at += 128) {
+    auto* block = reinterpret_cast<__m256i*>(cells + at);
+    __m256i same = _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(block), sixteen), _mm256_cmpeq_epi8(_mm256_loadu_si256(block + 1), sixteen)),
+                                    _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(block + 2), sixteen), _mm256_cmpeq_epi8(_mm256_loadu_si256(block + 3), sixteen)));
+    if (_mm256_movemask_epi8(same) == -1) continue;
+    for (int i = 0; i < 4; ++i) _mm256_storeu_si256(block + i, sixteen);
+  }
+  for (; at + 32 <= bytes; at += 32) _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells + at), sixteen);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells + bytes - 32), sixteen);
+}
+#endif
+
+// The widest of the above the processor has.
+inline void FillWords(std::uint8_t* cells, std::size_t count, std::uint16_t word) {
+#if defined(__x86_64__)
+  if (count >= 16 && hasAvx2) return FillWordsAvx2(cells, count, word);
+#endif
+#if defined(__SSE2__)
+  if (count >= 8) return FillWordsSse2(cells, count, word);
+#endif
+  FillWordsPlain(cells, count, word);
+}
+
+// ---- Whether two short stretches of bytes are the same.
+
+inline bool SameBytesPlain(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+  return n == 0 || std::memcmp(a, b, n) == 0;
+}
+
+// The same sixteen bytes at a time, the last sixteen overlapping, with no call: the redraws'
+// checks of a row and of the video BIOS fields are a few dozen bytes each.
+inline bool SameBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+#if defined(__SSE2__)
+  if (n >= 16) {
+    auto at = [](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    __m128i same = _mm_cmpeq_epi8(at(a + n - 16), at(b + n - 16));
+    for (std::size_t i = 0; i + 16 <= n; i += 16) same = _mm_and_si128(same, _mm_cmpeq_epi8(at(a + i), at(b + i)));
+    return _mm_movemask_epi8(same) == 0xFFFF;
+  }
+#endif
+  if (n >= 8) return WordAt(a) == WordAt(b) && WordAt(a + n - 8) == WordAt(b + n - 8);
+  if (n >= 4) return WordOf<std::uint32_t>(a) == WordOf<std::uint32_t>(b) && WordOf<std::uint32_t>(a + n - 4) == WordOf<std::uint32_t>(b + n - 4);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
 }
 
 // ---- The first byte equal to c.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -116,8 +117,21 @@ void WriteByte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) 
   memory[linear] = value;
 }
 
+// Whether a word at segment:offset lies in one piece of memory: it does not wrap at the end of
+// its segment or of the first megabyte. Such a word is read and written in one access, which
+// a read of the bytes around it can take over from the store at once.
+bool WordInOnePiece(std::uint16_t offset, std::uint32_t linear) { return offset != 0xFFFF && linear != kMemoryBytes - 1; }
+
 std::uint16_t ReadWord(std::uint16_t segment, std::uint16_t offset) {
-  std::uint8_t low = ReadByte(segment, offset);
+  std::uint32_t linear = LinearAddress(segment, offset);
+  if constexpr (std::endian::native == std::endian::little) {
+    if (WordInOnePiece(offset, linear)) {
+      std::uint16_t word;
+      std::memcpy(&word, memory.data() + linear, 2);
+      return word;
+    }
+  }
+  std::uint8_t low = memory[linear];
   std::uint8_t high = ReadByte(segment, static_cast<std::uint16_t>(offset + 1));
   return static_cast<std::uint16_t>(low | (high << 8));
 }
@@ -125,6 +139,12 @@ std::uint16_t ReadWord(std::uint16_t segment, std::uint16_t offset) {
 void WriteWord(std::uint16_t segment, std::uint16_t offset, std::uint16_t value) {
   std::uint32_t linear = LinearAddress(segment, offset);
   NoteVideoStore(linear);
+  if constexpr (std::endian::native == std::endian::little) {
+    if (WordInOnePiece(offset, linear)) {
+      std::memcpy(memory.data() + linear, &value, 2);
+      return;
+    }
+  }
   memory[linear] = static_cast<std::uint8_t>(value & 0xFF);
   memory[LinearAddress(segment, static_cast<std::uint16_t>(offset + 1))] = static_cast<std::uint8_t>(value >> 8);
 }

@@ -125,6 +125,17 @@ void StoreGlyphs(std::uint8_t* cell, const std::uint8_t* text, std::size_t n, st
   if (n % 8 != 0) pc::fastscan::InterleaveEight(cell + 2 * (n - 8), text + n - 8, attribute);
 }
 
+// StoreGlyphs for a text that must hold glyphs alone: false, with its cells perhaps partly
+// stored, when a byte below 20h stands in it.
+bool StoreGlyphsOfText(std::uint8_t* cell, const std::uint8_t* text, std::size_t n, std::uint8_t attribute) {
+  if (n < 4 || (text < cell + 2 * n && cell < text + n)) {
+    if (!pc::fastscan::NoByteBelowBlank(text, n)) return false;
+    StoreGlyphs(cell, text, n, attribute);
+    return true;
+  }
+  return pc::fastscan::InterleaveGlyphs(cell, text, n, attribute);
+}
+
 // On a CGA without a snow-free ROM each access to video memory waits for a retrace.
 void WaitForRetrace() {
   while (pc::InPort(kCgaStatusPort) & 0x01) {
@@ -133,37 +144,13 @@ void WaitForRetrace() {
   }
 }
 
-// Runs of one cell are copied from a screenful of it, filled again only when another cell is
-// asked for (mostly a blank in the one text attribute): a window is cleared in one block copy.
-constexpr std::size_t kPatternCells = 80 * 25;
-constexpr std::size_t kPatternFrom = 16;  // shorter runs, single glyphs among them, are stored
-// A long row of one cell, kept filled so long fills copy from it.
-const std::uint8_t* Pattern(std::uint16_t word) {
-  static std::array<std::uint8_t, 2 * kPatternCells> cells{};
-  static std::uint16_t filledWith = 0;
-  static bool filled = false;
-  if (!filled || filledWith != word) {
-    StoreCells(cells.data(), kPatternCells, [word](std::size_t) { return word; });
-    filledWith = word;
-    filled = true;
-  }
-  return cells.data();
-}
-
-// Writes count cells of ch in attr from (x, y); long runs and snowy adapters copy a pattern.
+// Writes count cells of ch in attr from (x, y).
 void FillCells(const Console& c, std::uint8_t x, std::uint8_t y, std::size_t count, std::uint8_t ch,
                std::uint8_t attr) {
   std::uint16_t offset = OffsetOf(c, x, y);
   auto word = static_cast<std::uint16_t>(ch | (attr << 8));  // a cell as video memory holds it
-  if (!c.snow && count < kPatternFrom) {
-    StoreCells(c.cells + offset, count, [word](std::size_t) { return word; });
-    return;
-  }
   if (!c.snow) {
-    const std::uint8_t* pattern = Pattern(word);
-    for (std::size_t done = 0; done < count; done += kPatternCells) {
-      std::memcpy(c.cells + offset + 2 * done, pattern, 2 * std::min(kPatternCells, count - done));
-    }
+    pc::fastscan::FillWords(c.cells + offset, count, word);
     return;
   }
   for (std::size_t i = 0; i < count; ++i, offset += 2) {
@@ -457,9 +444,9 @@ void WriteRuns(std::span<const TextRun> runs) {
 
 namespace {
 
-// Whether the runs, written from the window's top-left cell, stay glyphs on rows of their
-// own: none has a control byte, none reaches the right edge, their line ends stay above the
-// bottom, and none lies in the shown page (which the clear would change under it).
+// Whether the runs, written from the window's top-left cell, stay on rows of their own: none
+// reaches the right edge, their line ends stay above the bottom, and none lies in the shown
+// page (which the clear would change under it). Their bytes are looked at as they are stored.
 bool RunsFitTheWindow(const Console& c, std::span<const TextRun> runs) {
   const ConsoleState& s = consoleState;
   const std::uint8_t* page = c.cells;
@@ -469,7 +456,7 @@ bool RunsFitTheWindow(const Console& c, std::span<const TextRun> runs) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(run.text.data());
     std::size_t n = run.text.size();
     if (n > 0 && bytes < pageEnd && page < bytes + n) return false;
-    if (static_cast<int>(n) > s.windowRight - x || !pc::fastscan::NoByteBelowBlank(bytes, n)) return false;
+    if (static_cast<int>(n) > s.windowRight - x) return false;
     x += static_cast<int>(n);
     if (run.lineEnd) {
       if (y == s.windowBottom) return false;
@@ -480,39 +467,50 @@ bool RunsFitTheWindow(const Console& c, std::span<const TextRun> runs) {
   return true;
 }
 
-}  // namespace
-
-void ClearAndWriteRuns(std::span<const TextRun> runs) {
-  Console c = Open();
-  if (c.snow || !RunsFitTheWindow(c, runs)) {
-    ClrScr();
-    WriteRuns(runs);
-    return;
-  }
-  // Each cell once: a row's runs, then blanks to its end; below the last run, blanks.
-  const ConsoleState& s = consoleState;
-  int x = s.windowLeft, y = s.windowTop;
-  auto blankTo = [&](int right) {
-    if (right >= x) FillCells(c, static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), static_cast<std::size_t>(right - x + 1), ' ', s.textAttribute);
+// Writes the runs that fit the window each cell once: a row's runs, then blanks to its end;
+// below the last run, blanks. False as soon as a run holds a control character, with the
+// window's cells left to be written again.
+bool StoreRunsAndBlanks(Console& c, std::span<const TextRun> runs) {
+  // The window's edges are taken once: a store into video memory may alias the console state.
+  const int left = consoleState.windowLeft, right = consoleState.windowRight, bottom = consoleState.windowBottom;
+  const std::uint8_t blank = consoleState.textAttribute;
+  int x = left, y = consoleState.windowTop;
+  auto blankTo = [&](int last) {
+    if (last >= x) FillCells(c, static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), static_cast<std::size_t>(last - x + 1), ' ', blank);
   };
   for (const TextRun& run : runs) {
     std::size_t n = run.text.size();
-    StoreGlyphs(c.cells + OffsetOf(c, static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)),
-                reinterpret_cast<const std::uint8_t*>(run.text.data()), n, run.attribute);
+    if (!StoreGlyphsOfText(c.cells + OffsetOf(c, static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)),
+                           reinterpret_cast<const std::uint8_t*>(run.text.data()), n, run.attribute)) {
+      return false;
+    }
     x += static_cast<int>(n);
     if (run.lineEnd) {
-      blankTo(s.windowRight);
-      x = s.windowLeft;
+      blankTo(right);
+      x = left;
       ++y;
     }
   }
   int endX = x, endY = y;
-  blankTo(s.windowRight);
-  ForEachRowRun(c, y + 1, s.windowBottom, [&](std::uint8_t left, std::uint8_t row, std::size_t count) {
-    FillCells(c, left, row, count, ' ', s.textAttribute);
+  blankTo(right);
+  ForEachRowRun(c, y + 1, bottom, [&](std::uint8_t column, std::uint8_t row, std::size_t count) {
+    FillCells(c, column, row, count, ' ', blank);
   });
   c.x = endX;
   c.y = endY;
+  return true;
+}
+
+}  // namespace
+
+void ClearAndWriteRuns(std::span<const TextRun> runs) {
+  Console c = Open();
+  if (c.snow || !RunsFitTheWindow(c, runs) || !StoreRunsAndBlanks(c, runs)) {
+    // The clear writes every cell of the window again, those just stored among them.
+    ClrScr();
+    WriteRuns(runs);
+    return;
+  }
   Close(c);
 }
 

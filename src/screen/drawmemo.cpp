@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "pc/control_bytes.h"
+#include "pc/fastscan.h"
 #include "pc/machine.h"
 #include "screen/markup.h"
 
@@ -35,8 +36,8 @@ bool DrawMemo::StateIs(const State& state) {
   if (!(consoleState == state.console) || savedAttribute != state.savedAttribute) return false;
   const std::uint8_t* bda = pc::Linear(pc::kBiosDataSegment, 0);
   constexpr std::size_t kVideoBytes = kVideoFieldsEnd - kVideoFields;
-  if (std::memcmp(bda + kVideoFields, state.bios.data(), kVideoBytes) != 0 ||
-      std::memcmp(bda + kEgaFields, state.bios.data() + kVideoBytes, kEgaFieldsEnd - kEgaFields) != 0) {
+  if (!pc::fastscan::SameBytes(bda + kVideoFields, state.bios.data(), kVideoBytes) ||
+      !pc::fastscan::SameBytes(bda + kEgaFields, state.bios.data() + kVideoBytes, kEgaFieldsEnd - kEgaFields)) {
     return false;
   }
   for (std::size_t i = 0; i < state.crtc.size(); ++i) {
@@ -67,7 +68,7 @@ bool DrawMemo::CellsAre(const ConsoleState& window, const std::vector<std::uint8
   std::size_t at = 0;
   bool same = true;
   ForEachWindowRow(window, [&](const std::uint8_t* row, std::size_t bytes) {
-    same = same && at + bytes <= cells.size() && std::memcmp(row, cells.data() + at, bytes) == 0;
+    same = same && at + bytes <= cells.size() && pc::fastscan::SameBytes(row, cells.data() + at, bytes);
     at += bytes;
   });
   return same && at == cells.size();
@@ -79,7 +80,10 @@ std::uint16_t DrawMemo::CursorSlot(const State& state, std::uint8_t page) {
 }
 
 bool DrawMemo::Replay(std::string_view text) {
-  if (generation_ != currentGeneration || text != text_) return false;
+  if (generation_ != currentGeneration || text.size() != text_.size() ||
+      !pc::fastscan::SameBytes(reinterpret_cast<const std::uint8_t*>(text.data()), reinterpret_cast<const std::uint8_t*>(text_.data()), text.size())) {
+    return false;
+  }
   if (!StateIs(before_) || !CellsAre(before_.console, cells_)) return false;
   consoleState = after_.console;
   savedAttribute = after_.savedAttribute;

@@ -71,6 +71,85 @@ TEST(FastScan, InterleaveEightAgreesWithItsPlainLoop) {
   }
 }
 
+// The fast forms of one function, each with the least length it takes.
+template <typename Function>
+struct Form {
+  const char* name;
+  Function function;
+  std::size_t least;
+  bool usable;
+};
+
+// Glyphs stored as cells, over texts of every length a form takes, with a control character
+// at every place or none: the same cells and the same answer, and no cell past the text's.
+TEST(FastScan, InterleaveGlyphsAgreesWithItsPlainLoop) {
+  using Interleave = bool (*)(std::uint8_t*, const std::uint8_t*, std::size_t, std::uint8_t);
+  const std::vector<Form<Interleave>> forms = {
+      {"dispatched", InterleaveGlyphs, 4, true},
+#if defined(__SSE2__)
+      {"SSE2", InterleaveGlyphsSse2, 4, true},
+#endif
+#if defined(__x86_64__)
+      {"AVX2", InterleaveGlyphsAvx2, 16, hasAvx2},
+#endif
+  };
+  for (const auto& form : forms) {
+    if (!form.usable) continue;
+    for (char control : {'\x00', '\x1F', '\x0D'}) {
+      for (const std::string& t : Texts('\xB3', std::string(1, control))) {
+        if (t.size() < form.least) continue;
+        std::vector<std::uint8_t> fast(2 * t.size() + 2, 0xEE), plain = fast;
+        bool fastAlone = form.function(fast.data(), Bytes(t), t.size(), 0x1E);
+        bool plainAlone = InterleaveGlyphsPlain(plain.data(), Bytes(t), t.size(), 0x1E);
+        EXPECT_EQ(fastAlone, plainAlone) << form.name << " " << t.size();
+        EXPECT_EQ(fast, plain) << form.name << " " << t.size();
+      }
+    }
+  }
+}
+
+// A run of one cell over cells that hold it already, in part or not at all: whatever they
+// held, every cell of the run ends as the cell, and none past it is touched.
+TEST(FastScan, FillWordsAgreesWithItsPlainLoop) {
+  using Fill = void (*)(std::uint8_t*, std::size_t, std::uint16_t);
+  const std::vector<Form<Fill>> forms = {
+      {"dispatched", FillWords, 0, true},
+#if defined(__SSE2__)
+      {"SSE2", FillWordsSse2, 8, true},
+#endif
+#if defined(__x86_64__)
+      {"AVX2", FillWordsAvx2, 16, hasAvx2},
+#endif
+  };
+  const std::uint16_t word = 0x1720;
+  for (const auto& form : forms) {
+    if (!form.usable) continue;
+    for (std::size_t count = form.least; count <= 200; ++count) {
+      for (std::size_t odd = 0; odd <= count; odd += (count < 40 ? 1 : 7)) {
+        std::vector<std::uint8_t> before(2 * count + 4, 0xEE);
+        FillWordsPlain(before.data(), count, word);  // all of it the cell already
+        if (odd < count) before[2 * odd + 1] = 0x1E;  // but for one cell
+        std::vector<std::uint8_t> fast = before, plain = before;
+        form.function(fast.data(), count, word);
+        FillWordsPlain(plain.data(), count, word);
+        EXPECT_EQ(fast, plain) << form.name << " " << count << " " << odd;
+      }
+      std::vector<std::uint8_t> fast(2 * count + 4, 0xEE), plain = fast;
+      form.function(fast.data(), count, word);
+      FillWordsPlain(plain.data(), count, word);
+      EXPECT_EQ(fast, plain) << form.name << " " << count;
+    }
+  }
+}
+
+// Two stretches of every length up to 40, the same or differing in one byte at any place.
+TEST(FastScan, SameBytesAgreesWithItsPlainLoop) {
+  for (const std::string& t : Texts('\xB3', "!")) {
+    const std::string plain(t.size(), '\xB3');
+    EXPECT_EQ(SameBytes(Bytes(t), Bytes(plain), t.size()), SameBytesPlain(Bytes(t), Bytes(plain), t.size())) << t;
+  }
+}
+
 TEST(FastScan, FindLineStopAgreesWithItsPlainLoop) {
   for (const char* stop : {"\r", "\n", "\x1A"}) {
     // Control bytes other than the stops stand among the bytes a sixteen-byte look takes

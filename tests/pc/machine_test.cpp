@@ -30,6 +30,23 @@ TEST_F(MachineTest, SegmentOffsetAddressesAliasAndWrapAtOneMegabyte) {
   EXPECT_EQ(*pc::Linear(0x2000, 0x0101), 0xA1);
 }
 
+// A word whose second byte lies past the end of its segment or of the first megabyte takes
+// that byte from where the address wraps to, written and read alike.
+TEST_F(MachineTest, AWordAtTheEndOfASegmentOrOfMemoryWraps) {
+  struct Place {
+    std::uint16_t segment, offset, highSegment, highOffset;
+  };
+  for (const Place& p : {Place{0x2000, 0xFFFF, 0x2000, 0x0000}, Place{0xF000, 0xFFFF, 0xF000, 0x0000},
+                         Place{0xFFFF, 0x000F, 0x0000, 0x0000}, Place{0x3000, 0x1234, 0x3000, 0x1235}}) {
+    pc::WriteByte(p.highSegment, p.highOffset, 0x00);
+    pc::WriteWord(p.segment, p.offset, 0xC3D4);
+    EXPECT_EQ(pc::ReadByte(p.segment, p.offset), 0xD4);
+    EXPECT_EQ(pc::ReadByte(p.highSegment, p.highOffset), 0xC3) << std::hex << p.segment << ":" << p.offset;
+    pc::WriteByte(p.highSegment, p.highOffset, 0x5E);
+    EXPECT_EQ(pc::ReadWord(p.segment, p.offset), 0x5ED4) << std::hex << p.segment << ":" << p.offset;
+  }
+}
+
 TEST_F(MachineTest, LinearPointersStayValidForSixtyFourKilobytes) {
   // The last segment's whole 64 KiB run can be written through the pointer.
   std::uint8_t* p = pc::Linear(0xFFFF, 0x0000);

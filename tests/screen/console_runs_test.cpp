@@ -166,6 +166,15 @@ const std::vector<Case>& Cases() {
        {{"abcdefghi", 0x1E, true}, {"j", 0x17, true}, {"klm", 0x4F}, {"nopqrs", 0x17}}},
       {"a line end on the last row of a full-width window", [] { Window(1, 23, 80, 24); },
        {{"a", 0x17, true}, {"b", 0x1E, true}, {"c", 0x17}}},
+      {"a control character in the last eight glyphs of a long run", [] { Window(1, 7, 80, 24); },
+       {{row79, 0x17, true}, {"Street 12 xxxxxxx\bxx", 0x17, true}, {row79, 0x17, false}}},
+      {"a window that holds its blanks already, but for one cell",
+       [] {
+         Window(1, 7, 80, 24);
+         ClrScr();
+         pc::Linear(0xB800, 0)[20 * 160 + 101] = 0x4F;
+       },
+       {{row79, 0x17, true}, {"Name 2", 0x17, true}, {row79, 0x17, false}}},
       {"the cursor left below the window", [] {
          Window(1, 5, 80, 5);
          pc::WriteWord(0x40, pc::kBdaCursorSlots, 0x1010);
