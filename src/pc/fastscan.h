@@ -50,7 +50,7 @@ inline std::uint64_t WordAt(const std::uint8_t* bytes) {
 
 // ---- A short move of bytes, as memmove makes it.
 
-// `n` bytes at most `K` apart, moved by two loads of K bytes (the first and the last K) and
+// `n` bytes, K to 2K of them, moved by two loads of K bytes (the first K and the last K) and
 // then two stores, so that the source and the target may overlap.
 template <std::size_t K>
 inline void MoveTwoPieces(std::uint8_t* to, const std::uint8_t* from, std::size_t n) {
