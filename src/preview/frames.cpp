@@ -1,7 +1,7 @@
 #include "preview/frames.h"
 
-#include "preview/ink.h"
 #include "preview/escp.h"
+#include "preview/ink.h"
 
 namespace preview {
 
@@ -9,7 +9,6 @@ namespace {
 
 constexpr double kRadius = 4;
 constexpr double kEdgeWidth = 0.5;
-constexpr int kLabelsBeforeForm = 24;
 
 // Fills the outlines of the path with the labels' paper and edges them.
 void PaperAndEdge(cairo_t* cr) {
@@ -52,9 +51,8 @@ void LabelFrames::AddPaths(cairo_t* cr, double top, int lines, int count) const 
   }
 }
 
-// The form of a row of `count` outlines of `lines` lines, or null while it is still to be drawn
-// as paths: a form costs the file about as much as two dozen outlines drawn as paths, so it is
-// recorded once that many of the row's labels have been drawn.
+// The form of a row of `count` outlines of `lines` lines, or null while it is still drawn as
+// paths.
 cairo_surface_t* LabelFrames::Form(int lines, int count) {
   Row& row = rows_[{lines, count}];
   if (row.form) return row.form;

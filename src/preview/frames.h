@@ -13,6 +13,9 @@
 namespace preview {
 
 constexpr double kLabelGap = 1.0;  // between neighbouring labels' outlines
+// A form costs the file about as much as a dozen outlines drawn as paths, and each placing of
+// it a little: a row is drawn as paths until this many of its labels have been drawn.
+constexpr int kLabelsBeforeForm = 24;
 
 class LabelFrames {
  public:
