@@ -29,24 +29,24 @@ stikr, work, runs, *counts = sys.argv[1:]
 runs = int(runs)
 
 def whole(argv):
-    """Seconds and peak kilobytes of one whole process (a shell for the pipeline)."""
+    """Seconds and peak kilobytes of one whole process (a shell for the pipeline). The peak
+    is /usr/bin/time's of a process it forks: one started from here would count this
+    script's own memory, which its peak keeps across exec."""
+    peak = f"{work}/peak"
     start = time.perf_counter()
-    child = subprocess.Popen(argv, stdout=subprocess.DEVNULL)
-    _, status, usage = os.wait4(child.pid, 0)
-    child.returncode = status
+    status = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak] + argv, stdout=subprocess.DEVNULL).returncode
     seconds = time.perf_counter() - start
     if status != 0:
         raise SystemExit(f"{argv}: status {status}")
-    return seconds, usage.ru_maxrss
+    with open(peak) as f:
+        return seconds, int(f.read().split()[-1])
 
 def write_labels(count, lbl, txt):
-    lines = []
-    for n in range(1, count + 1):
-        lines += [f"Name {n}", f"Street {n}", f"Town {n}", f"County {n}", f"Country {n}", ""]
-    with open(lbl, "w", newline="") as f:
-        f.write("\r\n".join(lines) + "\r\n")
-    with open(txt, "w") as f:
-        f.write("\n".join(lines) + "\n")
+    with open(lbl, "w", newline="") as dos, open(txt, "w") as unix:
+        for n in range(1, count + 1):
+            label = f"Name {n}\nStreet {n}\nTown {n}\nCounty {n}\nCountry {n}\n\n"
+            dos.write(label.replace("\n", "\r\n"))
+            unix.write(label)
 
 print(f"load average: {' '.join(f'{x:.2f}' for x in os.getloadavg())}")
 for count in map(int, counts):
