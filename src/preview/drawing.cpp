@@ -56,8 +56,7 @@ class PageDrawer {
   double Edge() const { return X(width_); }
   bool Overflowing(const Line& line) const { return RunsPast(line.end, width_); }
 
-  // The outlines of the page's labels, a row of like labels at a time, and their numbers
-  // beside them in one run of glyphs.
+  // The outlines of the page's labels, a row of like labels at a time, then their numbers.
   void DrawLabels() {
     const std::vector<PlacedLabel>& labels = page_.labels;
     for (std::size_t first = 0, next = 0; first < labels.size(); first = next) {
@@ -72,6 +71,7 @@ class PageDrawer {
     DrawNumbers();
   }
 
+  // The labels' numbers in the gutter beside them, in one run of glyphs.
   void DrawNumbers() {
     glyphs_.clear();
     double digit = fonts_.UnitAdvance() * kNumberSize;

@@ -45,7 +45,9 @@ class LabelFrames {
     int drawnAsPaths = 0;  // labels
     cairo_surface_t* form = nullptr;
   };
-  std::map<std::pair<int, int>, Row> rows_;  // by lines and count: the rows met so far
+  // By lines and count, the rows met so far: a few hundred at most, as a row is no taller
+  // than a page (or one label of the longest stock).
+  std::map<std::pair<int, int>, Row> rows_;
 };
 
 }  // namespace preview
