@@ -70,8 +70,8 @@ TEST(LabelFrames, APageOfFormsRendersAsThePageOfPaths) {
   }
 }
 
-// A run of the bench's labels: pages of eleven five-line labels. A path a label took about
-// 1,520 bytes a page; the form, the text and cairo's objects of a page take about 950.
+// A run of the bench's labels: 200 pages of eleven five-line labels. Drawn with a path a label
+// they took 1,550 bytes a page; with the form, a page's text and cairo's objects take 985.
 TEST(LabelFrames, ALongRunOfLikeLabelsHoldsTheirOutlinesOnce) {
   stikrtest::TempDir dir("f");
   std::string file;
