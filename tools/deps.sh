@@ -9,9 +9,10 @@ set -euo pipefail
 # locale for the terminal tests; tmux runs the terminal tests; strace counts what the
 # program does while it waits; libcups2-dev builds the CUPS printer targets, whose tests run a
 # scheduler of their own (cups-daemon, cups-client); cairo, fontconfig, libpng and the DejaVu
-# fonts draw the preview, whose tests read the PDFs back with pdftotext (poppler-utils) and
-# whose bench sets it against enscript and ghostscript's ps2pdf; mawk is the benches'
-# baseline for counting and searching a label file; python3 runs the generator the Latin
+# fonts draw the preview, whose tests read the PDFs back with pdftotext and pdftoppm
+# (poppler-utils) and whose bench sets it against enscript and ghostscript's ps2pdf, the
+# peak memory of each taken by GNU time (time); mawk is the benches' baseline for counting
+# and searching a label file; python3 runs the generator the Latin
 # letters' table is checked against; bash-completion loads the completion in its test;
 # libcsv-dev parses mailing lists, whose tests have LibreOffice (libreoffice-calc-nogui)
 # export one.
@@ -19,7 +20,7 @@ packages=(
   build-essential cmake pkg-config libncurses-dev libcups2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   tmux groff-base man-db locales strace cups-daemon cups-client
-  libcairo2-dev libpng-dev fontconfig fonts-dejavu-core poppler-utils enscript ghostscript mawk python3
+  libcairo2-dev libpng-dev fontconfig fonts-dejavu-core poppler-utils enscript ghostscript time mawk python3
   bash-completion libcsv-dev libreoffice-calc-nogui
 )
 

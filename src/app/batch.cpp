@@ -130,15 +130,25 @@ FileCount CountLabels(const BatchJob& job, std::uint64_t& version) {
 // was written, so older ones are let go.
 class CopyEnds {
  public:
-  void Add(std::uint64_t end, const BatchProgress& progress, bool labelDone) {
-    ends_.push_back({end, progress, labelDone});
-    while (ends_.size() > 1 && ends_[1].end + kHeldAtMostBytes <= end) ends_.pop_front();
-  }
+  // What a copy's end tells of the run: the parts of the progress that change from copy to copy.
   struct CopyEnd {
     std::uint64_t end;
-    BatchProgress progress;
+    std::uint64_t copiesDone;
+    std::uint32_t labelsDone;
+    std::uint32_t label;
+    std::uint16_t copiesOfLabel;
     bool labelDone;  // the copy was its label's last
+    void Into(BatchProgress& progress) const {
+      progress.copiesDone = copiesDone;
+      progress.labelsDone = labelsDone;
+      progress.label = label;
+      progress.copiesOfLabel = copiesOfLabel;
+    }
   };
+  void Add(std::uint64_t end, const BatchProgress& progress, bool labelDone) {
+    ends_.push_back({end, progress.copiesDone, progress.labelsDone, progress.label, progress.copiesOfLabel, labelDone});
+    while (ends_.size() > 1 && ends_[1].end + kHeldAtMostBytes <= end) ends_.pop_front();
+  }
   // The last copy that ends within the first `bytes`; nullptr for none.
   const CopyEnd* Within(std::uint64_t bytes) const {
     const CopyEnd* found = nullptr;
@@ -150,7 +160,11 @@ class CopyEnds {
   }
 
  private:
-  static constexpr std::uint64_t kHeldAtMostBytes = 64ull << 20;
+  // Ends are kept for the last bytes sent that a target can still hold untaken: a write of the
+  // run's and the kernel's buffers behind it (a pipe holds at most 1 MB, a socket as much as
+  // its send buffer, 4 MB at most by Linux's defaults). Older ones are dropped, so a long run
+  // holds no more than this many bytes' copies.
+  static constexpr std::uint64_t kHeldAtMostBytes = 8ull << 20;
   std::deque<CopyEnd> ends_;
 };
 
@@ -220,7 +234,7 @@ void EndEarly(const BatchJob& job, const BufferedPrinter& out, const RunState& s
   BatchProgress handed;
   bool labelDone = false;
   if (const CopyEnds::CopyEnd* within = state.ends.Within(out.Confirmed())) {
-    handed = within->progress;
+    within->Into(handed);
     labelDone = within->labelDone;
   }
   handed.labelsInFile = result.progress.labelsInFile;

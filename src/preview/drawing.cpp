@@ -8,6 +8,7 @@
 
 #include "pc/ascii.h"
 #include "preview/fonts.h"
+#include "preview/frames.h"
 #include "preview/ink.h"
 #include "preview/outputfile.h"
 #include "preview/pngfile.h"
@@ -16,28 +17,15 @@ namespace preview {
 
 namespace {
 
-constexpr double kLabelGap = 1.0;      // between neighbouring labels' outlines
-constexpr double kNumberSize = 6;      // of the labels' numbers, in points
-
-struct Rgb {
-  double r, g, b;
-};
-constexpr Rgb kBacking = {0.88, 0.89, 0.91};
-constexpr Rgb kLabelPaper = {1, 1, 1};
-constexpr Rgb kLabelEdge = {0.55, 0.58, 0.62};
-constexpr Rgb kDraftInk = {0.22, 0.22, 0.26};
-constexpr Rgb kNlqInk = {0, 0, 0};
-constexpr Rgb kAlarm = {0.85, 0.05, 0.05};
-
-void SetColour(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
+constexpr double kNumberSize = 6;  // of the labels' numbers, in points
 
 double PageHeight(const Page& page) { return (page.last - page.first) * kLinePoints + 2 * kGutterPoints; }
 
 // Draws one page with cairo: each run of text in the printer's fonts where the printer puts it.
 class PageDrawer {
  public:
-  PageDrawer(cairo_t* cr, const PrinterFonts& fonts, double width, const Page& page)
-      : cr_(cr), fonts_(fonts), width_(width), page_(page) {}
+  PageDrawer(cairo_t* cr, const PrinterFonts& fonts, LabelFrames& frames, double width, const Page& page)
+      : cr_(cr), fonts_(fonts), frames_(frames), width_(width), page_(page) {}
 
   // Draws the page: its backing, the labels, the text, then the bars of overflowing lines and
   // the boxes of marked bytes.
@@ -68,16 +56,23 @@ class PageDrawer {
   double Edge() const { return X(width_); }
   bool Overflowing(const Line& line) const { return RunsPast(line.end, width_); }
 
-  // The outlines of the page's labels as one path, filled and edged at once, and their
-  // numbers beside them in one run of glyphs.
+  // The outlines of the page's labels, a row of like labels at a time, then their numbers.
   void DrawLabels() {
-    cairo_new_path(cr_);
-    for (const PlacedLabel& label : page_.labels) Outline(label.outline, label.stockLine);
-    SetColour(cr_, kLabelPaper);
-    cairo_fill_preserve(cr_);
-    SetColour(cr_, kLabelEdge);
-    cairo_set_line_width(cr_, 0.5);
-    cairo_stroke(cr_);
+    const std::vector<PlacedLabel>& labels = page_.labels;
+    for (std::size_t first = 0, next = 0; first < labels.size(); first = next) {
+      int lines = labels[first].outline.lines;
+      for (next = first + 1; next < labels.size() && labels[next].outline.lines == lines &&
+                             labels[next].stockLine == labels[next - 1].stockLine + lines;) {
+        ++next;
+      }
+      frames_.Add(cr_, Y(labels[first].stockLine), lines, static_cast<int>(next - first));
+    }
+    frames_.Finish(cr_);
+    DrawNumbers();
+  }
+
+  // The labels' numbers in the gutter beside them, in one run of glyphs.
+  void DrawNumbers() {
     glyphs_.clear();
     double digit = fonts_.UnitAdvance() * kNumberSize;
     for (const PlacedLabel& label : page_.labels) {
@@ -91,13 +86,8 @@ class PageDrawer {
     }
     cairo_set_font_face(cr_, fonts_.Labels());
     cairo_set_font_size(cr_, kNumberSize);
+    SetColour(cr_, kLabelEdge);
     if (!glyphs_.empty()) cairo_show_glyphs(cr_, glyphs_.data(), static_cast<int>(glyphs_.size()));
-  }
-
-  void Outline(const LabelOutline& label, int start) {
-    double top = Y(start) + kLabelGap / 2, height = label.lines * kLinePoints - kLabelGap;
-    double left = X(0), right = Edge(), bottom = top + height, r = 4;
-    AddRoundedRect(cr_, left, top, right, bottom, r);
   }
 
   // Draws a run in its ink; an overflowing run is red past the label's edge.
@@ -162,6 +152,7 @@ class PageDrawer {
 
   cairo_t* cr_;
   const PrinterFonts& fonts_;
+  LabelFrames& frames_;
   double width_;
   const Page& page_;
   std::vector<cairo_glyph_t> glyphs_;
@@ -236,7 +227,7 @@ class DrawingFile::Impl {
 
   void DrawPdfPage(const Page& page) {
     cairo_pdf_surface_set_size(pdf_, PageWidth(), PageHeight(page));
-    PageDrawer(cr_, fonts_, width_, page).Draw();
+    PageDrawer(cr_, fonts_, frames_, width_, page).Draw();
     cairo_show_page(cr_);
   }
 
@@ -274,7 +265,8 @@ class DrawingFile::Impl {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, kPngPixelsPerPoint, kPngPixelsPerPoint);
-    PageDrawer(cr, fonts_, width_, page).Draw();
+    LabelFrames frames(kGutterPoints, kGutterPoints + width_, kGutterPoints, false);
+    PageDrawer(cr, fonts_, frames, width_, page).Draw();
     cairo_destroy(cr);
     bool written = WritePng(surface, file);
     cairo_surface_destroy(surface);
@@ -302,6 +294,7 @@ class DrawingFile::Impl {
   int onlyPage_;
   Format format_;
   PrinterFonts fonts_;
+  LabelFrames frames_{kGutterPoints, kGutterPoints + width_, kGutterPoints, true};
   bool fontsLoaded_ = false;
   OutputFile first_;
   cairo_surface_t* pdf_ = nullptr;

@@ -6,7 +6,8 @@
 # the text for enscript is the same lines with LF. Each round runs the baseline and then
 # stikr --preview --output OUT.pdf FILE, both whole processes started and waited for the
 # same way; the medians of RUNS rounds and of the rounds' ratios are reported, with the peak
-# memory of each side (the most any one process of the pipeline took) and the PDFs' sizes.
+# memory of each side (the most any one process of the pipeline took) and the PDFs' sizes,
+# whole and a page.
 # Then the PNG pages of the smaller file, one image a page, with their total size.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -15,7 +16,7 @@ runs=${RUNS:-5}
 labels=${LABELS:-10000 100000}
 stikr=$build/stikr
 [ -x "$stikr" ] || { echo "no program at $stikr (make build, or set BUILD)" >&2; exit 1; }
-for tool in enscript ps2pdf; do
+for tool in enscript ps2pdf pdfinfo /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "$tool is missing: bash tools/deps.sh" >&2; exit 1; }
 done
 
@@ -29,24 +30,29 @@ stikr, work, runs, *counts = sys.argv[1:]
 runs = int(runs)
 
 def whole(argv):
-    """Seconds and peak kilobytes of one whole process (a shell for the pipeline)."""
+    """Seconds and peak kilobytes of one whole process (a shell for the pipeline). The peak
+    is /usr/bin/time's of a process it forks: one started from here would count this
+    script's own memory, which its peak keeps across exec."""
+    peak = f"{work}/peak"
     start = time.perf_counter()
-    child = subprocess.Popen(argv, stdout=subprocess.DEVNULL)
-    _, status, usage = os.wait4(child.pid, 0)
-    child.returncode = status
+    status = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak] + argv, stdout=subprocess.DEVNULL).returncode
     seconds = time.perf_counter() - start
     if status != 0:
         raise SystemExit(f"{argv}: status {status}")
-    return seconds, usage.ru_maxrss
+    with open(peak) as f:
+        return seconds, int(f.read().split()[-1])
+
+def pages(pdf):
+    """The pages of a PDF, as pdfinfo (poppler-utils) counts them."""
+    info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True, check=True).stdout
+    return int(re.search(r"^Pages:\s+(\d+)", info, re.M).group(1))
 
 def write_labels(count, lbl, txt):
-    lines = []
-    for n in range(1, count + 1):
-        lines += [f"Name {n}", f"Street {n}", f"Town {n}", f"County {n}", f"Country {n}", ""]
-    with open(lbl, "w", newline="") as f:
-        f.write("\r\n".join(lines) + "\r\n")
-    with open(txt, "w") as f:
-        f.write("\n".join(lines) + "\n")
+    with open(lbl, "w", newline="") as dos, open(txt, "w") as unix:
+        for n in range(1, count + 1):
+            label = f"Name {n}\nStreet {n}\nTown {n}\nCounty {n}\nCountry {n}\n\n"
+            dos.write(label.replace("\n", "\r\n"))
+            unix.write(label)
 
 print(f"load average: {' '.join(f'{x:.2f}' for x in os.getloadavg())}")
 for count in map(int, counts):
@@ -67,11 +73,13 @@ for count in map(int, counts):
     rss_a = max(p[0][1] for p in pairs) / 1024
     rss_s = max(p[1][1] for p in pairs) / 1024
     size_a, size_s = os.path.getsize(theirs), os.path.getsize(ours)
+    pages_a, pages_s = pages(theirs), pages(ours)
     print(f"{count} labels: stikr --preview median {s:.3f} s; enscript | ps2pdf {a:.3f} s; "
           f"ratio {ratio:.2f} (at most 1.0); ratios {' '.join(f'{p[1][0] / p[0][0]:.2f}' for p in pairs)}")
     print(f"  peak memory: stikr {rss_s:.1f} MB (at most 30 at 100,000), enscript | ps2pdf {rss_a:.1f} MB; "
           f"PDF: stikr {size_s / 1e6:.2f} MB, enscript | ps2pdf {size_a / 1e6:.2f} MB, "
-          f"{size_s / size_a:.2f} times (at most 1.5)")
+          f"{size_s / size_a:.2f} times (at most 1.5); {size_s / pages_s:.0f} bytes a page of {pages_s}, "
+          f"enscript | ps2pdf {size_a / pages_a:.0f} of {pages_a}")
 
 count = int(counts[0])
 os.makedirs(f"{work}/png")

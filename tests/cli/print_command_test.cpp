@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "support/harness.h"
+#include "support/peak_memory.h"
 
 extern char** environ;
 
@@ -322,6 +323,21 @@ TEST_F(PrintCommand, ALongRunIsEveryCopyWholeAndInOrder) {
   EXPECT_EQ(printed.size(), expected.size());
   auto differ = std::mismatch(printed.begin(), printed.end(), expected.begin(), expected.end());
   EXPECT_TRUE(printed == expected) << "first difference at byte " << differ.first - printed.begin();
+}
+
+// A run far longer than what a target can hold untaken takes no more memory than a short
+// one: the ends of the copies already taken are let go as the run goes on.
+TEST_F(PrintCommand, ALongRunTakesNoMoreMemoryThanAShortOne) {
+  auto labels = [](int count) {
+    std::string file;
+    for (int n = 1; n <= count; ++n) file += "Label " + std::to_string(n) + "\r\nA street\r\nA town\r\n\r\n";
+    return file;
+  };
+  Write("SHORT.LBL", labels(2000));
+  Write("LONG.LBL", labels(600000));  // about 25 MB of copies
+  long few = PeakKilobytes(Binary(), {"--print", "--quiet", "--output", "/dev/null", "SHORT.LBL"}, temp_.Path());
+  long many = PeakKilobytes(Binary(), {"--print", "--quiet", "--output", "/dev/null", "LONG.LBL"}, temp_.Path());
+  EXPECT_LT(many - few, 10 * 1024) << few << " KB, then " << many << " KB";
 }
 
 // The label file cut short while it is printed: the run sees that the second reading found

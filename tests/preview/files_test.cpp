@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "preview/preview_fixture.h"
+#include "support/peak_memory.h"
 
 namespace {
 
@@ -207,29 +208,8 @@ TEST(DrawingFiles, NeverTheLabelFileByAnotherName) {
   }
 }
 
-// The most memory a run of the program took, in kilobytes.
 long PeakKilobytes(const std::vector<std::string>& args, const std::string& dir) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(125);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    // Freed memory goes back at once under the address sanitizer too.
-    std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
-    setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "quarantine_size_mb=0").c_str(), 1);
-    std::string binary = previewtest::StikrBinary();
-    std::vector<char*> argv{binary.data()};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << args.back();
-  return usage.ru_maxrss;
+  return stikrtest::PeakKilobytes(previewtest::StikrBinary(), args, dir);
 }
 
 // Twenty times the labels, or the lines of a capture, take no more memory: the pages are
