@@ -124,6 +124,18 @@ LinesMark MarkLines() { return reading; }
 
 void RestoreLines(const LinesMark& mark) { reading = mark; }
 
+LineStart quick::DecodeLineInBuffer(Line& line, const std::uint8_t* start, const std::uint8_t* stop, bool bang) {
+  pc::TextFile& file = labelFile;
+  line.clear();
+  if (pc::AppendUtf8Fast(line, start, stop, MaxLineLength, bang)) {
+    std::uint8_t first = *start;
+    PassLineEnd(file, stop);
+    return {first, bang};
+  }
+  line.clear();
+  return ReadDecodedLine(file, line);
+}
+
 LineStart quick::ReadLineSlowly(Line& line) {
   line.clear();
   pc::TextFile& file = labelFile;
@@ -144,15 +156,7 @@ LineStart quick::ReadLineSlowly(Line& line) {
     PassLineEnd(file, stop);
     return {first, seen.bang};
   }
-  if (stop != start + available && reading.charset != pc::TextCharset::Cp437) {
-    // A UTF-8 line whole in the buffer is decoded once, where it lies.
-    bool bang = seen.bang;
-    if (pc::AppendUtf8Fast(line, start, stop, MaxLineLength, bang)) {
-      std::uint8_t first = *start;
-      PassLineEnd(file, stop);
-      return {first, bang};
-    }
-  }
+  if (stop != start + available) return DecodeLineInBuffer(line, start, stop, seen.bang);
   if (reading.charset == pc::TextCharset::Cp437) {
     bool bang = false;
     int first = -1;
@@ -203,13 +207,11 @@ int quick::PassLineSlowly(Line* command) {
     return first;
   }
   ++reading.lines;
-  // Only a line with bytes of 80h or above can change how the rest of the file is read.
   bool look = reading.charset == pc::TextCharset::Auto;
-  // Most lines end within the buffer and change nothing: one scan passes them.
   PieceSeen seen;
   const std::uint8_t* stop = FindLineStop(start, start + available, seen);
   if (stop != start + available) {
-    if (look && seen.high && !pc::WellFormedUtf8(start, stop)) reading.charset = pc::TextCharset::Cp437;
+    quick::FollowCharset(start, stop, seen.high);
     PassLineEnd(file, stop);
     return stop == start ? -1 : first;
   }

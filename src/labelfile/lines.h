@@ -15,6 +15,7 @@
 #include "pc/dos.h"
 #include "pc/fastscan.h"
 #include "pc/shortstring.h"
+#include "pc/utf8fast.h"
 
 namespace labelfile {
 
@@ -54,6 +55,17 @@ extern LinesMark reading;  // how the rest of the open file is read
 
 LineStart ReadLineSlowly(Line& line);
 int PassLineSlowly(Line* command);
+// ReadLine of a line with bytes of 80h or above that ends at `stop` as said above, the file
+// not read byte for byte: a UTF-8 line is decoded once, where it lies; any other the long way.
+LineStart DecodeLineInBuffer(Line& line, const std::uint8_t* start, const std::uint8_t* stop, bool bang);
+
+// A line that holds bytes of 80h or above (`high`) and is no UTF-8 makes the rest of the
+// file read byte for byte, when its character set is still to be found.
+inline void FollowCharset(const std::uint8_t* start, const std::uint8_t* stop, bool high) {
+  if (high && reading.charset == pc::TextCharset::Auto && !pc::WellFormedUtf8(start, stop)) {
+    reading.charset = pc::TextCharset::Cp437;
+  }
+}
 
 // The next line when it ends within the buffer as said above: its start, its end (the CR,
 // LF or 1Ah) and what stands in it.
@@ -91,9 +103,11 @@ inline LineStart ReadLine(Line& line) {
   const std::uint8_t *start, *stop;
   pc::fastscan::PieceSeen seen;
   // Most lines are their bytes: one scan, one copy.
-  if (quick::FindLineInBuffer(file, start, stop, seen) &&
-      (!seen.high || quick::reading.charset == pc::TextCharset::Cp437)) {
+  if (quick::FindLineInBuffer(file, start, stop, seen)) {
     ++quick::reading.lines;
+    if (seen.high && quick::reading.charset != pc::TextCharset::Cp437) {
+      return quick::DecodeLineInBuffer(line, start, stop, seen.bang);
+    }
     line.assign(start, static_cast<std::size_t>(stop - start));
     std::uint8_t first = stop != start ? *start : std::uint8_t{0};
     quick::PassLineEnd(file, stop);
@@ -109,11 +123,10 @@ inline int PassLine(Line* command) {
   pc::TextFile& file = labelFile;
   const std::uint8_t *start, *stop;
   pc::fastscan::PieceSeen seen;
-  // Most lines change nothing: one scan passes them. Only a line with bytes of 80h or above
-  // can change how the rest of the file is read.
-  if (quick::FindLineInBuffer(file, start, stop, seen) && (*start != '@' || command == nullptr) &&
-      (!seen.high || quick::reading.charset != pc::TextCharset::Auto)) {
+  // Most lines are passed with one scan.
+  if (quick::FindLineInBuffer(file, start, stop, seen) && (*start != '@' || command == nullptr)) {
     ++quick::reading.lines;
+    quick::FollowCharset(start, stop, seen.high);
     int first = stop != start ? *start : -1;
     quick::PassLineEnd(file, stop);
     return first;
