@@ -59,6 +59,12 @@ void TakeByteOrderMark(pc::TextFile& file) {
   if (reading.charset == pc::TextCharset::Cp437) return;
   std::size_t available = pc::FillTextBuffer(file);
   const std::uint8_t* start = file.buffer.data() + file.position;
+  // A drive may give the first bytes a few at a time: more are read while they begin a mark.
+  while (available != 0 && available < sizeof kByteOrderMark && std::memcmp(start, kByteOrderMark, available) == 0) {
+    std::size_t more = pc::ReadOnIntoTextBuffer(file);
+    if (more == available) break;  // the end of the file
+    available = more;
+  }
   if (available < sizeof kByteOrderMark || std::memcmp(start, kByteOrderMark, sizeof kByteOrderMark) != 0) return;
   file.position += sizeof kByteOrderMark;
   reading.charset = pc::TextCharset::Utf8;

@@ -140,6 +140,20 @@ std::size_t FillTextBuffer(TextFile& file) {
   return got;
 }
 
+std::size_t ReadOnIntoTextBuffer(TextFile& file) {
+  if (!file.open) RunError(exitcode::kFileNotOpen);
+  if (!file.atPhysicalEnd && file.filled < file.buffer.size()) {
+    std::size_t got = 0;
+    if (CurrentHost().Drive().Read(file.handle, file.buffer.data() + file.filled, file.buffer.size() - file.filled,
+                                   got) != kDosOk) {
+      RunError(exitcode::kDiskReadError);
+    }
+    if (got == 0) file.atPhysicalEnd = true;
+    file.filled += got;
+  }
+  return file.filled - file.position;
+}
+
 int PeekTextByte(TextFile& file) {
   if (FillTextBuffer(file) == 0) return -1;
   return file.buffer[file.position];

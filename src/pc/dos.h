@@ -165,6 +165,9 @@ int PeekTextByte(TextFile& file);
 int ReadTextByte(TextFile& file);  // as PeekTextByte, and consumes it
 // Refills the buffer when it is used up; returns the bytes available from `position`.
 std::size_t FillTextBuffer(TextFile& file);
+// Reads on into the buffer's room after the bytes in it (a drive may give fewer bytes than
+// asked for); returns the bytes available from `position`, the same at the end of the file.
+std::size_t ReadOnIntoTextBuffer(TextFile& file);
 void CloseTextFile(TextFile& file);
 // Where the next byte stands in the file, and a move there (DOS code; the buffer is emptied).
 std::uint64_t TextFileOffset(const TextFile& file);

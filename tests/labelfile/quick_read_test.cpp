@@ -120,9 +120,6 @@ std::string ManyLabels(const std::string& end) {
 struct Case {
   const char* what;
   std::string bytes;
-  // The fewest bytes a read may give: a byte-order mark counts only when the first read
-  // brings it whole.
-  std::size_t fewest = 1;
 };
 
 const std::vector<Case>& Cases() {
@@ -143,7 +140,7 @@ const std::vector<Case>& Cases() {
       {"NUL and control bytes", "A\0B\r\n\x01\x02\r\n\ttab\r\n@M\0" "3\r\n\r\n.\0\r\n\0\r\n"s},
       {"UTF-8", "M\xC3\xBCller\r\nStra\xC3\x9F" "e !@SN\r\n\r\nCaf\xC3\xA9\r\n.n\xC3\xBC\r\ne\xCC\x81 accent\r\n\r\n"
                 "\xE2\x82\xAC!\r\n"},
-      {"a byte-order mark", "\xEF\xBB\xBF" "Ann \xC3\xA9\r\n\r\nBob \xFF\r\n\r\nM\xC3\xBCller\r\n", 3},
+      {"a byte-order mark", "\xEF\xBB\xBF" "Ann \xC3\xA9\r\n\r\nBob \xFF\r\n\r\nM\xC3\xBCller\r\n"},
       {"code page bytes, then UTF-8", "\xC9\xCD\xBB box\r\n\xB3 x \xB3\r\n\r\nM\xC3\xBCller\r\n\r\n!@SN \xDB\r\n"},
       {"not UTF-8 in a comment, past the height, between labels",
        "@L1\r\nAnn\r\nnot kept \xFF\r\n\r\n.\xFF\r\n@M 2\r\n\r\nM\xC3\xBCller\r\n"},
@@ -163,7 +160,6 @@ TEST_F(QuickReadTest, EveryKindOfFileReadsAsInReadsOfAFewBytes) {
         std::vector<std::string> whole = Steps(c.bytes, charset, SIZE_MAX, steps);
         ASSERT_GT(whole.size(), 1u);
         for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{61}}) {
-          if (chunk < c.fewest) continue;
           std::vector<std::string> pieces = Steps(c.bytes, charset, chunk, steps);
           ASSERT_EQ(pieces.size(), whole.size()) << "reads of " << chunk;
           for (std::size_t i = 0; i < whole.size(); ++i) {
