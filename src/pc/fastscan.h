@@ -122,27 +122,6 @@ inline bool NoByteBelowBlank(const std::uint8_t* bytes, std::size_t n) {
   return NoByteBelowBlankPlain(bytes, n);
 }
 
-// ---- Eight glyphs and one attribute as eight cells of video memory.
-
-// Cell i of `cells` is text[i] then the attribute, as video memory holds them.
-inline void InterleaveEightPlain(std::uint8_t* cells, const std::uint8_t* text, std::uint8_t attribute) {
-  for (std::size_t i = 0; i < 8; ++i) {
-    cells[2 * i] = text[i];
-    cells[2 * i + 1] = attribute;
-  }
-}
-
-// The same in one vector shuffle of the glyphs with the attribute.
-inline void InterleaveEight(std::uint8_t* cells, const std::uint8_t* text, std::uint8_t attribute) {
-  using EightBytes = std::uint8_t __attribute__((vector_size(8)));
-  using SixteenBytes = std::uint8_t __attribute__((vector_size(16)));
-  EightBytes attributes = EightBytes{} + attribute;
-  EightBytes glyphs;
-  std::memcpy(&glyphs, text, 8);
-  SixteenBytes both = __builtin_shufflevector(glyphs, attributes, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
-  std::memcpy(cells, &both, 16);
-}
-
 // ---- A text of glyphs as cells, and whether it holds glyphs alone.
 
 // Stores the n glyphs with the attribute as cells; whether none of them is below 20h.

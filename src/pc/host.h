@@ -26,7 +26,8 @@ class Host {
   virtual ~Host() = default;
 
   // Shows the model's displayed page and cursor (see DisplaySnapshot in machine.h).
-  // Called before every keyboard wait, before busy waits, at exit and during long work.
+  // Called before every keyboard wait, before busy waits, at exit and during long work. A
+  // host may hold the screen while a bell is due and show it with the bell (LinuxHost does).
   virtual void Present() = 0;
   // Blocks until at least one key has been pushed with pc::PushKey (or a signal arrived).
   virtual void WaitForKey() = 0;

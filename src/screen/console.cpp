@@ -112,28 +112,29 @@ void StoreCells(std::uint8_t* cell, std::size_t count, CellAt cellAt) {
   }
 }
 
-// Glyphs in one attribute as cells, eight at a time: the text's bytes interleaved with the
-// attribute, the last eight overlapping the ones before; a text of fewer than eight glyphs,
-// or one that lies in the cells written, cell by cell.
+// Whether a text of n glyphs can go to the cells through the interleave of pc/fastscan.h:
+// it has four glyphs at least and does not lie in the cells written.
+bool InterleavesApart(const std::uint8_t* cell, const std::uint8_t* text, std::size_t n) {
+  return n >= 4 && !(text < cell + 2 * n && cell < text + n);
+}
+
+// Glyphs in one attribute as cells: many at a time, or else cell by cell.
 void StoreGlyphs(std::uint8_t* cell, const std::uint8_t* text, std::size_t n, std::uint8_t attribute) {
-  if (n < 8 || (text < cell + 2 * n && cell < text + n)) {
-    auto high = static_cast<std::uint16_t>(attribute << 8);
-    StoreCells(cell, n, [text, high](std::size_t i) { return static_cast<std::uint16_t>(high | text[i]); });
+  if (InterleavesApart(cell, text, n)) {
+    pc::fastscan::InterleaveGlyphs(cell, text, n, attribute);  // control bytes are glyphs here
     return;
   }
-  for (std::size_t at = 0; at + 8 <= n; at += 8) pc::fastscan::InterleaveEight(cell + 2 * at, text + at, attribute);
-  if (n % 8 != 0) pc::fastscan::InterleaveEight(cell + 2 * (n - 8), text + n - 8, attribute);
+  auto high = static_cast<std::uint16_t>(attribute << 8);
+  StoreCells(cell, n, [text, high](std::size_t i) { return static_cast<std::uint16_t>(high | text[i]); });
 }
 
 // StoreGlyphs for a text that must hold glyphs alone: false, with its cells perhaps partly
 // stored, when a byte below 20h stands in it.
 bool StoreGlyphsOfText(std::uint8_t* cell, const std::uint8_t* text, std::size_t n, std::uint8_t attribute) {
-  if (n < 4 || (text < cell + 2 * n && cell < text + n)) {
-    if (!pc::fastscan::NoByteBelowBlank(text, n)) return false;
-    StoreGlyphs(cell, text, n, attribute);
-    return true;
-  }
-  return pc::fastscan::InterleaveGlyphs(cell, text, n, attribute);
+  if (InterleavesApart(cell, text, n)) return pc::fastscan::InterleaveGlyphs(cell, text, n, attribute);
+  if (!pc::fastscan::NoByteBelowBlank(text, n)) return false;
+  StoreGlyphs(cell, text, n, attribute);
+  return true;
 }
 
 // On a CGA without a snow-free ROM each access to video memory waits for a retrace.

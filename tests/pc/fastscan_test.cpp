@@ -61,16 +61,6 @@ TEST(FastScan, NoByteBelowBlankAgreesWithItsPlainLoop) {
   }
 }
 
-TEST(FastScan, InterleaveEightAgreesWithItsPlainLoop) {
-  const std::string text = "Ab\x01\xFF\xB3 z~";
-  for (std::uint8_t attribute : {std::uint8_t{0x07}, std::uint8_t{0x70}, std::uint8_t{0xFF}, std::uint8_t{0x00}}) {
-    std::uint8_t fast[16], plain[16];
-    InterleaveEight(fast, Bytes(text), attribute);
-    InterleaveEightPlain(plain, Bytes(text), attribute);
-    EXPECT_EQ(std::string(fast, fast + 16), std::string(plain, plain + 16));
-  }
-}
-
 // The fast forms of one function, each with the least length it takes.
 template <typename Function>
 struct Form {
@@ -80,8 +70,8 @@ struct Form {
   bool usable;
 };
 
-// Glyphs stored as cells, over texts of every length a form takes, with a control character
-// at every place or none: the same cells and the same answer, and no cell past the text's.
+// Glyphs stored as cells in attributes of both halves, over texts of every length a form
+// takes, with a control character at every place or none: the same cells and the same answer, and no cell past the text's.
 TEST(FastScan, InterleaveGlyphsAgreesWithItsPlainLoop) {
   using Interleave = bool (*)(std::uint8_t*, const std::uint8_t*, std::size_t, std::uint8_t);
   const std::vector<Form<Interleave>> forms = {
@@ -98,11 +88,13 @@ TEST(FastScan, InterleaveGlyphsAgreesWithItsPlainLoop) {
     for (char control : {'\x00', '\x1F', '\x0D'}) {
       for (const std::string& t : Texts('\xB3', std::string(1, control))) {
         if (t.size() < form.least) continue;
-        std::vector<std::uint8_t> fast(2 * t.size() + 2, 0xEE), plain = fast;
-        bool fastAlone = form.function(fast.data(), Bytes(t), t.size(), 0x1E);
-        bool plainAlone = InterleaveGlyphsPlain(plain.data(), Bytes(t), t.size(), 0x1E);
-        EXPECT_EQ(fastAlone, plainAlone) << form.name << " " << t.size();
-        EXPECT_EQ(fast, plain) << form.name << " " << t.size();
+        for (std::uint8_t attribute : {std::uint8_t{0x1E}, std::uint8_t{0x70}, std::uint8_t{0xFF}, std::uint8_t{0x00}}) {
+          std::vector<std::uint8_t> fast(2 * t.size() + 2, 0xEE), plain = fast;
+          bool fastAlone = form.function(fast.data(), Bytes(t), t.size(), attribute);
+          bool plainAlone = InterleaveGlyphsPlain(plain.data(), Bytes(t), t.size(), attribute);
+          EXPECT_EQ(fastAlone, plainAlone) << form.name << " " << t.size();
+          EXPECT_EQ(fast, plain) << form.name << " " << t.size() << " " << int(attribute);
+        }
       }
     }
   }
