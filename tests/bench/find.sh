@@ -16,15 +16,12 @@ python3 - "$root/tests/bench/pty_time.py" "$stikr" "$file" "$runs" <<'PY'
 import os, re, statistics, subprocess, sys
 
 pty_time, stikr, file, runs = sys.argv[1:5]
+sys.path.insert(0, os.path.dirname(pty_time))
+from wholetime import on_terminal
+
 # The last label's first line, "Name N ...", asked for in other letters.
 last = int(re.findall(rb"Name (\d+) ", open(file, "rb").read()[-200:])[-1])
 text = f"nAME {last} "
-
-def on_terminal(steps, argv):
-    out = subprocess.run([sys.executable, pty_time, *steps, "--", *argv], capture_output=True, text=True)
-    if out.returncode != 0:
-        raise SystemExit(f"{argv[0]}: {out.stderr.strip()}")
-    return float(out.stdout) / 1000
 
 grep = ["grep", "-i", "-m1", text, file]
 if subprocess.run(grep, capture_output=True).stdout.count(b"\n") != 1:

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Times moving about the 100 MB bench file on the screen, the program on a terminal of 80 x 25
 # (tests/bench/pty_time.py), each figure the median of paired runs timed the same way:
-# - "/" to a text in the last label, from the Enter to the label on the screen, against
-#   `grep -i -m1` of the same text in the same file, a whole process on the same terminal;
+# - "/" to a text in the last label, the whole process from its start until the label is on
+#   the screen (the first screen, "/", the text and Enter typed as soon as each is asked for),
+#   against `grep -i -m1` of the same text in the same file, a whole process on the same
+#   terminal from its start to its end;
 # - a step back (Up from label 900,000) against a step forward (Space from label 899,999),
 #   each from the key to the label on the screen (goal: the step back at most 5 ms, and no
 #   dearer than the step forward).
@@ -27,7 +29,7 @@ timed_key_at() {
 
 for _ in $(seq "$runs"); do
   g=$(python3 "$timer" --cwd "$work" eof -- grep -i -m1 "$text" STEP.LBL)
-  s=$(on_screen send:/ "wait:Find:" send:"$text" "wait:$last" mark send:$'\r' "wait:$last")
+  s=$(on_screen send:/ "wait:Find:" send:"$text" "wait:$last" send:$'\r' "wait:$last")
   echo "$g $s"
 done > "$work/find_pairs"
 read -r grep_ms find_ms ratio < <(paired_medians "$work/find_pairs")

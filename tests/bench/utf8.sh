@@ -25,22 +25,18 @@ rm "$work/ASCII.LBL"
 cat "$work/UTF8.LBL" "$work/CP437.LBL" > /dev/null  # every timing reads from the page cache
 
 python3 - "$root/tests/bench/pty_time.py" "$stikr" "$work" "$runs" "$label" <<'PY'
-import os, statistics, subprocess, sys, time
+import os, statistics, subprocess, sys
 
 pty_time, stikr, work, runs, label = sys.argv[1:6]
 files = {"cp437": f"{work}/CP437.LBL", "utf8": f"{work}/UTF8.LBL"}
+sys.path.insert(0, os.path.dirname(pty_time))
+from wholetime import on_terminal, whole
 
 def printing(file):
-    start = time.perf_counter()
-    subprocess.run([stikr, "--print", "--quiet", "--output", "/dev/null", file], check=True)
-    return time.perf_counter() - start
+    return whole([stikr, "--print", "--quiet", "--output", "/dev/null", file])
 
 def first_screen(file):
-    out = subprocess.run([sys.executable, pty_time, "wait:-exit", "--", stikr, "--label", label, file],
-                         capture_output=True, text=True)
-    if out.returncode != 0:
-        raise SystemExit(f"stikr --label: {out.stderr.strip()}")
-    return float(out.stdout) / 1000
+    return on_terminal(["wait:-exit"], [stikr, "--label", label, file])
 
 # Both files print the same bytes: the same labels.
 outs = [subprocess.run([stikr, "--print", "--quiet", "--labels", f"1-3,{label}", "--output", "-", f],
