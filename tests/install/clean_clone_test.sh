@@ -11,7 +11,7 @@ trap 'rm -rf "$TMP"' EXIT
 git clone --quiet --no-hardlinks "$SOURCE" "$TMP/clone" || { echo "FAILED: git clone $SOURCE"; exit 1; }
 # The make that ran ctest, if any, must not hand its job server down.
 (unset MAKEFLAGS MFLAGS MAKELEVEL; make -C "$TMP/clone" JOBS=4) >"$TMP/make.log" 2>&1 ||
-  { tail -30 "$TMP/make.log"; echo "FAILED: make"; exit 1; }
+  { grep -m 10 -iE 'error|killed|fatal' "$TMP/make.log"; tail -30 "$TMP/make.log"; echo "FAILED: make"; exit 1; }
 
 status=0
 version="$("$TMP/clone/build/stikr" --version </dev/null)" || status=1
